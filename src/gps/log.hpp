@@ -1,0 +1,15 @@
+#pragma once
+// The raw log.
+
+#include <string>
+
+namespace ortlux {
+
+class Form1;
+
+// Opens LogPath from its start; false when it cannot be opened.
+bool Open_Log(Form1& f);
+void Write_Log(Form1& f, const std::string& chunk);
+void Close_Log(Form1& f);
+
+}  // namespace ortlux

@@ -1,0 +1,2 @@
+// The program: the Qt platform, Form1 and the event loop.
+int main() { return 0; }

@@ -1,0 +1,183 @@
+#include "platform/basic.hpp"
+
+#include <cfloat>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+namespace ortlux {
+
+void Fail(const char* why) { throw StepFailed(why); }
+
+double Parse_Number(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  std::string digits;
+  auto is_digit = [&](size_t k) { return k < text.size() && text[k] >= '0' && text[k] <= '9'; };
+  bool any = false;
+  while (is_digit(i)) {
+    digits += text[i++];
+    any = true;
+  }
+  if (i < text.size() && text[i] == '.') {
+    digits += '.';
+    ++i;
+    while (is_digit(i)) {
+      digits += text[i++];
+      any = true;
+    }
+  }
+  if (!any) return 0;
+  // An exponent counts only when digits follow it.
+  if (i < text.size() && (text[i] == 'E' || text[i] == 'e' || text[i] == 'D' || text[i] == 'd')) {
+    size_t k = i + 1;
+    std::string exp = "e";
+    if (k < text.size() && (text[k] == '+' || text[k] == '-')) exp += text[k++];
+    if (is_digit(k)) {
+      while (is_digit(k)) exp += text[k++];
+      digits += exp;
+    }
+  }
+  double v = 0;
+  auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), v);
+  if (ec == std::errc::result_out_of_range) {
+    // Underflow reads as 0; overflow is a number too large to be read. The
+    // mantissa has digits, so the exponent's sign tells which.
+    auto e = digits.find('e');
+    bool tiny = e != std::string::npos && digits.compare(e + 1, 1, "-") == 0;
+    if (tiny) return 0;
+    Fail("number too large");
+  }
+  if (ec != std::errc()) return 0;
+  return negative ? -v : v;
+}
+
+namespace {
+
+double round_even(double v) {
+  if (std::isnan(v)) Fail("not a number");
+  return std::nearbyint(v);  // the default rounding mode takes halves to the even neighbour
+}
+
+}  // namespace
+
+int16_t Round_Even16(double v) {
+  double r = round_even(v);
+  if (r < -32768.0 || r > 32767.0) Fail("overflow of a 16-bit integer");
+  return static_cast<int16_t>(r);
+}
+
+int32_t Round_Even32(double v) {
+  double r = round_even(v);
+  if (r < -2147483648.0 || r > 2147483647.0) Fail("overflow of a 32-bit integer");
+  return static_cast<int32_t>(r);
+}
+
+float To_Single(double v) {
+  if (std::isnan(v)) Fail("not a number");
+  float f = static_cast<float>(v);
+  if (std::isinf(f)) Fail("overflow of a single-precision number");
+  return f;
+}
+
+double To_Double(double v) {
+  if (!std::isfinite(v)) Fail("overflow of a double-precision number");
+  return v;
+}
+
+namespace {
+
+std::string format_digits(double v, int digits) {
+  if (v == 0) return " 0";  // also -0
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.*g", digits, v);
+  std::string s = buf;
+  // "1.5e+20" becomes "1.5E+20"
+  auto e = s.find('e');
+  if (e != std::string::npos) s[e] = 'E';
+  return v < 0 ? s : " " + s;
+}
+
+}  // namespace
+
+std::string Format_Number(double v) { return format_digits(v, 15); }
+std::string Format_Number(float v) { return format_digits(v, 7); }
+std::string Format_Number(int32_t v) { return v < 0 ? std::to_string(v) : " " + std::to_string(v); }
+
+std::string Format_Number(const Value& v) {
+  switch (v.kind()) {
+    case Value::Kind::Empty: return " 0";
+    case Value::Kind::Int16:
+    case Value::Kind::Int32: return Format_Number(static_cast<int32_t>(v.num()));
+    case Value::Kind::Single: return Format_Number(static_cast<float>(v.num()));
+    case Value::Kind::Double: return Format_Number(v.num());
+  }
+  return " 0";
+}
+
+std::string Format_Text(std::string_view text) { return Format_Number(Parse_Number(text)); }
+
+std::string Without_Blank(std::string s) {
+  if (!s.empty() && s[0] == ' ') s.erase(0, 1);
+  return s;
+}
+
+int32_t InStr(int32_t start, std::string_view text, std::string_view find) {
+  if (start < 1) Fail("text position below 1");
+  if (static_cast<size_t>(start) > text.size() + 1) return 0;
+  auto pos = text.find(find, static_cast<size_t>(start - 1));
+  return pos == std::string_view::npos ? 0 : static_cast<int32_t>(pos + 1);
+}
+
+std::string Mid(std::string_view text, int32_t start, int32_t length) {
+  if (start < 1) Fail("text position below 1");
+  if (length < 0) Fail("negative length");
+  if (static_cast<size_t>(start) > text.size()) return {};
+  return std::string(text.substr(static_cast<size_t>(start - 1), static_cast<size_t>(length)));
+}
+
+std::string Mid(std::string_view text, int32_t start) {
+  if (start < 1) Fail("text position below 1");
+  if (static_cast<size_t>(start) > text.size()) return {};
+  return std::string(text.substr(static_cast<size_t>(start - 1)));
+}
+
+std::string Left(std::string_view text, int32_t length) {
+  if (length < 0) Fail("negative length");
+  return std::string(text.substr(0, static_cast<size_t>(length)));
+}
+
+std::string Right(std::string_view text, int32_t length) {
+  if (length < 0) Fail("negative length");
+  size_t n = std::min(text.size(), static_cast<size_t>(length));
+  return std::string(text.substr(text.size() - n));
+}
+
+int32_t Len(std::string_view text) { return static_cast<int32_t>(text.size()); }
+
+int32_t Char_Len(std::string_view utf8) {
+  int32_t n = 0;
+  for (unsigned char c : utf8)
+    if ((c & 0xC0) != 0x80) ++n;
+  return n;
+}
+
+std::string Char_Left(std::string_view utf8, int32_t chars) {
+  if (chars < 0) Fail("negative length");
+  size_t i = 0;
+  int32_t n = 0;
+  for (; i < utf8.size(); ++i) {
+    if ((static_cast<unsigned char>(utf8[i]) & 0xC0) != 0x80) {
+      if (n == chars) break;
+      ++n;
+    }
+  }
+  return std::string(utf8.substr(0, i));
+}
+
+}  // namespace ortlux
