@@ -145,7 +145,7 @@ class FakePlatform : public Platform {
   FakePlatform();
 
   FormControls createForm(const std::vector<ControlSpec>& layout, FormEvents& events) override;
-  SerialPort& serial() override { return serial_port; }
+  SerialPort& serial() override { return serial_override ? *serial_override : serial_port; }
   void DoEvents() override;
   void DoEventsOrWait() override;
   void MsgBox(const std::string& text, MsgStyle style, const std::string& title) override;
@@ -185,6 +185,8 @@ class FakePlatform : public Platform {
   std::string current_dir = "/tmp";
 
   FakeSerial serial_port;
+  // A real serial realisation to use in place of the scripted one (tests on a pseudo-terminal).
+  SerialPort* serial_override = nullptr;
   FormEvents* events = nullptr;
   std::map<std::string, std::unique_ptr<FakeLabel>> labels;
   std::map<std::string, std::unique_ptr<FakeButton>> buttons;

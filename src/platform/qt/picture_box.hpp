@@ -1,0 +1,59 @@
+#pragma once
+// A picture box on Qt: the view Picture1 with its own picture and persistent drawing,
+// or the magnifier Picture2, which keeps no persistent image.
+
+#include <QImage>
+#include <QWidget>
+
+#include "platform/ui.hpp"
+
+namespace ortlux {
+
+class QtPictureBox : public QWidget, public PictureBox {
+  Q_OBJECT
+
+ public:
+  // persistent: the box keeps a persistent image from which it is redrawn (Picture1);
+  // otherwise a copy into it shows until the box is next repainted (Picture2).
+  QtPictureBox(QWidget* parent, const ControlSpec& spec, float twips_per_pixel_x, float twips_per_pixel_y,
+               bool persistent);
+  ~QtPictureBox() override;
+
+  // Where the box's mouse, key and double-click events go (Picture1 only).
+  void setEvents(FormEvents* events) { events_ = events; }
+
+  PictureLoad loadPicture(const std::string& path) override;
+  bool hasPicture() const override;
+  void paintPicture(float x, float y) override;
+  void setDrawWidth(int16_t pixels) override;
+  void setFillStyle(int16_t style) override;
+  void setFillColor(Colour c) override;
+  void setForeColor(Colour c) override;
+  void line(float x1, float y1, float x2, float y2, Colour c) override;
+  void lines(std::span<const Segment> segments, Colour c) override;
+  void circle(float x, float y, float radius) override;
+  float width() const override;
+  float height() const override;
+  void stretchFrom(const PictureBox& src, int32_t dx, int32_t dy, int32_t dw, int32_t dh, int32_t sx, int32_t sy,
+                   int32_t sw, int32_t sh) override;
+
+  // The persistent drawing (what the view shows), and the own picture; for tests.
+  const QImage& drawing() const;
+  const QImage& ownPicture() const;
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+  void mouseDoubleClickEvent(QMouseEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+  void keyReleaseEvent(QKeyEvent* e) override;
+
+ private:
+  struct State;
+  State* s_;
+  FormEvents* events_ = nullptr;
+};
+
+}  // namespace ortlux
