@@ -135,6 +135,22 @@ TEST(ReceiveLoop, StopAtTheFirstDispatchFinishesThePassUnlogged) {
   EXPECT_NE(r.f().LogFile, nullptr) << "Stop leaves the log open";
 }
 
+// A failed step has no effect and the pass goes on, in every pass alike: here a
+// full disk under every log write and a failure escaping a handler at a dispatch.
+TEST(ReceiveLoop, FailedStepsAreSkippedAndTheLoopGoesOn) {
+  Rig r;
+  r.f().Logging = true;
+  r.f().LogPath = "/dev/full";
+  r.serial.chunks = {GGA, VTG, GSV + "$"};
+  r.p.at(1, [] { Fail("a handler's step"); });
+  r.p.at(3, [] { Fail("a handler's step"); });
+  r.stop_at_empty_read(2);
+  r.f().Command1_Click();
+  EXPECT_EQ(r.trace, "DR" "DRD" "DRD" "DrD" "Dr") << "every sentence was still cut and dropped";
+  EXPECT_TRUE(r.p.messages.empty());
+  EXPECT_FALSE(r.serial.isOpen());
+}
+
 // Hours of text without a "$", or with a lone one, never framed: the buffer stays
 // bound at the end of every pass.
 TEST(ReceiveLoop, TextThatNeverFramesKeepsTheBufferBound) {
