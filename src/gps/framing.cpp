@@ -17,13 +17,19 @@ bool Cut_Sentence(RunValues& rv) {
 }
 
 void Drop_Sentence(RunValues& rv) {
-  rv.RxBuffer = Right(rv.RxBuffer, Len(rv.RxBuffer) - rv.SentEnd);
-  Trim_Buffer(rv);
+  // Keeps the characters behind SentEnd; erased in place, as the buffer is dropped
+  // from once per sentence and a fresh copy each time would cost more than the cut.
+  Skip_Failed([&] {
+    if (rv.SentEnd < 0 || rv.SentEnd > Len(rv.RxBuffer)) Fail("negative length");
+    rv.RxBuffer.erase(0, static_cast<size_t>(rv.SentEnd));
+  });
+  Skip_Failed([&] { Trim_Buffer(rv); });
 }
 
 void Trim_Buffer(RunValues& rv) {
   // 1005 / 10 = 100.5 goes to the even 100, so 1006 characters is the first that trims.
-  if (Round_Even32(Len(rv.RxBuffer) / 10.0) > 100) rv.RxBuffer = Right(rv.RxBuffer, TrimKeeps);
+  if (Round_Even32(Len(rv.RxBuffer) / 10.0) > 100)
+    rv.RxBuffer.erase(0, rv.RxBuffer.size() - static_cast<size_t>(TrimKeeps));
 }
 
 int16_t BufferFill(const RunValues& rv) { return Round_Even16(Len(rv.RxBuffer) / 10.0); }

@@ -16,7 +16,11 @@ bool Open_Log(Form1& f) {
 
 void Write_Log(Form1& f, const std::string& chunk) {
   if (!f.LogFile) Fail("no log file open");
-  if (std::fwrite(chunk.data(), 1, chunk.size(), f.LogFile) != chunk.size()) Fail("log write failed");
+  if (std::fwrite(chunk.data(), 1, chunk.size(), f.LogFile) != chunk.size()) {
+    // Only this chunk is lost: the next one is written as usual.
+    std::clearerr(f.LogFile);
+    Fail("log write failed");
+  }
 }
 
 void Close_Log(Form1& f) {

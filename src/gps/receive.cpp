@@ -1,5 +1,8 @@
 #include "gps/receive.hpp"
 
+#include <cerrno>
+#include <cstring>
+
 #include "app/form1.hpp"
 #include "gps/decode.hpp"
 #include "gps/framing.hpp"
@@ -12,20 +15,38 @@ namespace ortlux {
 namespace {
 
 const char* const PortSettings = "4800,N,8,1";
+const char* const BoxTitle = "Ortlux";
 
-void back_to_stopped(Form1& f) {
+// A "Start" that cannot start: the port is closed again and the buttons show the
+// stopped state. The message comes first so the user sees why.
+void fail_start(Form1& f, const std::string& text) {
+  Skip_Failed([&] { f.Comm1.close(); });
+  f.P.MsgBox(text, MsgStyle::Critical, BoxTitle);
   f.Receiving = false;
   f.Command4.setVisible(false);
   f.Command1.setVisible(true);
 }
 
-void report_port_error(Form1& f, const std::string& port_text, const SerialError& e) {
-  std::string text = "Die Schnittstelle COM" + port_text;
-  if (!e.device.empty()) text += " (" + e.device + ")";
+std::string port_error_text(const std::string& port, const SerialError& e) {
+  std::string text = "Die Schnittstelle COM" + port;
+  text += e.device.empty() ? " (kein Gerät)" : " (" + e.device + ")";
   text += " kann nicht geöffnet werden: " + e.reason;
   if (e.permission_denied)
-    text += "\nDer Benutzer braucht Zugriff auf das Gerät; unter Debian: Mitglied der Gruppe dialout.";
-  f.P.MsgBox(text, MsgStyle::Critical, "Ortlux");
+    text += "\nDer Benutzer braucht Zugriff auf das Gerät; unter Debian: Mitglied der Gruppe dialout werden "
+            "(sudo adduser $USER dialout) und neu anmelden.";
+  return text;
+}
+
+std::string file_error_reason(int err) {
+  switch (err) {
+    case EACCES:
+    case EPERM: return "keine Berechtigung";
+    case ENOENT: return "das Verzeichnis gibt es nicht";
+    case EISDIR: return "das ist ein Verzeichnis";
+    case EROFS: return "das Dateisystem ist schreibgeschützt";
+    case ENOSPC: return "kein Platz mehr auf dem Datenträger";
+    default: return std::strerror(err);
+  }
 }
 
 }  // namespace
@@ -45,8 +66,13 @@ void Decode_Sentence(Form1& f, RunValues& rv) {
 
 bool Run_Pass(Form1& f, RunValues& rv, bool may_wait) {
   Skip_Failed([&] { may_wait ? f.P.DoEventsOrWait() : f.P.DoEvents(); });
+
+  // A read that fails takes nothing: the chunk of the pass before must not be
+  // appended or logged a second time.
   rv.RxChunk.clear();
   Skip_Failed([&] {
+    // A "Start" nested at the dispatch above has closed the port at its end.
+    if (!f.Comm1.isOpen()) Fail("port not open");
     SerialRead r = f.Comm1.input();
     rv.RxChunk = std::move(r.data);
     if (r.lost) rv.ReceiverLost = true;
@@ -55,6 +81,7 @@ bool Run_Pass(Form1& f, RunValues& rv, bool may_wait) {
   Skip_Failed([&] {
     if (!rv.RxChunk.empty() && f.Receiving && f.Logging) Write_Log(f, rv.RxChunk);
   });
+
   bool cut = false;
   Skip_Failed([&] { cut = Cut_Sentence(rv); });
   if (!cut) {
@@ -65,7 +92,8 @@ bool Run_Pass(Form1& f, RunValues& rv, bool may_wait) {
     Skip_Failed([&] { Show_Position(f, rv); });
     Skip_Failed([&] { Drop_Sentence(rv); });
   }
-  // A receiver that went away ends the run as "Stop" would, after this pass.
+
+  // A receiver that went away ends the run as "Stop" would, once this pass is done.
   if (rv.ReceiverLost && f.Receiving) f.Command4_Click();
   return cut || !rv.RxChunk.empty();
 }
@@ -80,17 +108,21 @@ void Form1::Command1_Click() {
   try {
     port = Round_Even16(Parse_Number(port_text));
   } catch (const StepFailed&) {
-    report_port_error(*this, port_text, SerialError{"", "die Nummer liegt außerhalb des Bereichs", false});
-    back_to_stopped(*this);
+    fail_start(*this, port_error_text(port_text, SerialError{"", "die Nummer liegt außerhalb von 1 bis 32767"}));
     return;
   }
+  const std::string port_name = Without_Blank(Format_Number(static_cast<int32_t>(port)));
   Comm1.setCommPort(port);
   Comm1.setSettings(PortSettings);
   Comm1.setInputLen(0);
+  // Normally closed already; a "Start" nested in a run closes that run's port here.
   Skip_Failed([&] { Comm1.close(); });
+  if (port < 1) {
+    fail_start(*this, port_error_text(port_name, SerialError{"", "zu dieser Nummer gibt es keine Schnittstelle"}));
+    return;
+  }
   if (auto err = Comm1.open()) {
-    report_port_error(*this, Without_Blank(Format_Number(static_cast<int32_t>(port))), *err);
-    back_to_stopped(*this);
+    fail_start(*this, port_error_text(port_name, *err));
     return;
   }
 
@@ -98,14 +130,15 @@ void Form1::Command1_Click() {
   Track.TrackNewest = 0;
   MouseFactor = 1;
   if (Logging && !Open_Log(*this)) {
-    P.MsgBox("Die Log-Datei " + LogPath + " kann nicht geöffnet werden.", MsgStyle::Critical, "Ortlux");
-    Skip_Failed([&] { Comm1.close(); });
-    back_to_stopped(*this);
+    const std::string reason = file_error_reason(errno);
+    fail_start(*this, "Die Log-Datei " + LogPath + " kann nicht geöffnet werden: " + reason +
+                          "\nDer Empfang an COM" + port_name + " wird nicht gestartet.");
     return;
   }
 
   // A pass that read nothing after a pass that did nothing may let the dispatch
-  // wait: an idle receiver must not burn a core. The order of passes stays.
+  // wait for a window event or serial data: an idle receiver must not burn a core.
+  // The order of the passes and what each does stay the same.
   bool busy = true;
   do {
     busy = Run_Pass(*this, rv, !busy);
@@ -113,7 +146,8 @@ void Form1::Command1_Click() {
 
   Skip_Failed([&] { Comm1.close(); });
   if (rv.ReceiverLost)
-    P.MsgBox("Die Verbindung zum GPS-Empfänger ist abgebrochen.", MsgStyle::Critical, "Ortlux");
+    P.MsgBox("Die Verbindung zum GPS-Empfänger an COM" + port_name + " ist abgebrochen.", MsgStyle::Critical,
+             BoxTitle);
 }
 
 void Form1::Command4_Click() {
