@@ -67,8 +67,9 @@ class Form1 : public FormEvents {
   CalibrationPoints Points;
   MapView View;
   std::string StartDir;
-  // The map path whose calibration Cal was read for or made for in this run; the
-  // calibration file is only ever written for that map.
+  // The map whose calibration Cal holds, read from its file or made for it in this
+  // run (set with the caption, Set_MapCaption); the calibration file is only ever
+  // written for that map, never with a record that was not read for it.
   std::string CalibrationFor;
   bool CalibrationKnown = false;
 

@@ -14,9 +14,15 @@ enum class MapCaption { Calibrated, NotCalibrated, ReferenceSet };
 // MapPath without its last four characters, followed by ".map"; fails for a
 // path of fewer than four characters.
 std::string Calibration_Path(const std::string& map_path);
+// Reads the calibration file of MapPath into Cal (failed reads are skipped) and sets
+// Stage, point 1 and the caption; fails, before anything changes, when MapPath has
+// no calibration path.
 void Open_Picmap(Form1& f);
+// Writes Cal to the calibration file of MapPath, when Cal is that map's record; a
+// save that fails is given up without a message.
 void Save_Picmap(Form1& f);
 void Reset_Calibration(Calibration& cal);
+// "Ortlux - " + MapPath + the state's suffix; from then on Cal counts as MapPath's record.
 void Set_MapCaption(Form1& f, MapCaption state);
 
 }  // namespace ortlux

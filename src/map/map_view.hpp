@@ -5,6 +5,9 @@ namespace ortlux {
 
 class Form1;
 
+// Reads the calibration of MapPath, then loads and measures its picture. A picture
+// that cannot be loaded is reported in a message box; the view is then left with no
+// map (sizes 0) and the step fails.
 void Load_MapPicture(Form1& f);
 // Paints the own picture of Picture1 at (OffsetX, OffsetY); nothing without a map.
 void Paint_Map(Form1& f);
