@@ -7,7 +7,7 @@
 #include "app/form1.hpp"
 #include "fake/fake_platform.hpp"
 #include "map/calibration.hpp"
-#include "map_test_support.hpp"
+#include "temp_files.hpp"
 
 using namespace ortlux;
 using ortlux::testing::read_file;

@@ -4,7 +4,7 @@
 #include "fake/fake_platform.hpp"
 #include "map/calibration.hpp"
 #include "map/map_view.hpp"
-#include "map_test_support.hpp"
+#include "temp_files.hpp"
 
 using namespace ortlux;
 using ortlux::testing::read_file;

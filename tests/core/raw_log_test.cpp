@@ -58,13 +58,13 @@ TEST(RawLog, StartEmptiesAnExistingFileOrCreatesAMissingOne) {
     Rig r;
     TempDir dir;
     const std::string path = dir.file("raw.log");
-    if (exists) Write_File(path, "an earlier log");
+    if (exists) write_file(path, "an earlier log");
     r.p.save_answers = {path};
     r.f().Command3_Click();
     r.stop_at_empty_read(1);
     r.f().Command1_Click();
     ASSERT_TRUE(fs::exists(path));
-    EXPECT_EQ(Read_File(path), "");
+    EXPECT_EQ(read_file(path), "");
   }
 }
 
@@ -81,16 +81,16 @@ TEST(RawLog, TheFileHoldsExactlyTheChunksReadWhileReceiving) {
   r.serial.chunks = {GGA, odd, "", GGA + "$"};
   r.stop_at_empty_read(2);
   r.f().Command1_Click();
-  EXPECT_EQ(Read_File(path), GGA + odd + GGA + "$") << "readable at once: every chunk is unbuffered";
+  EXPECT_EQ(read_file(path), GGA + odd + GGA + "$") << "readable at once: every chunk is unbuffered";
 
   r.serial.chunks = {"second run"};
   r.stop_at_empty_read(1);
   r.f().Command1_Click();
-  EXPECT_EQ(Read_File(path), "second run");
+  EXPECT_EQ(read_file(path), "second run");
 
   r.f().Command3_Click();  // "Log Stop"
   EXPECT_EQ(r.f().LogFile, nullptr);
-  EXPECT_EQ(Read_File(path), "second run");
+  EXPECT_EQ(read_file(path), "second run");
 }
 
 TEST(RawLog, LogStopWhileReceivingKeepsReceivingAndTheFile) {
@@ -109,7 +109,7 @@ TEST(RawLog, LogStopWhileReceivingKeepsReceivingAndTheFile) {
   EXPECT_EQ(r.trace, "DR" "DR" "DR" "Dr");
   EXPECT_FALSE(r.f().Logging);
   EXPECT_EQ(r.button("Command3").caption(), "Log");
-  EXPECT_EQ(Read_File(path), "first");
+  EXPECT_EQ(read_file(path), "first");
 }
 
 // "Log" pressed while receiving stops reception; the rest of that pass writes
@@ -130,7 +130,7 @@ TEST(RawLog, LogWhileReceivingOpensTheChosenFileAtTheNextStart) {
 
   r.stop_at_empty_read(1);
   r.f().Command1_Click();
-  EXPECT_EQ(Read_File(path), "after");
+  EXPECT_EQ(read_file(path), "after");
 }
 
 }  // namespace

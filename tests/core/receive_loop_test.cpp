@@ -66,7 +66,7 @@ TEST(ReceiveLoop, APassRunsItsStepsInOrder) {
       EXPECT_EQ(r.serial.chunks.size(), 1u) << "the read comes after the first dispatch";
       EXPECT_EQ(rv.RxBuffer, "");
     } else if (dispatch == 2) {
-      EXPECT_EQ(Read_File(r.f().LogPath), chunk) << "logged before the sentence is shown";
+      EXPECT_EQ(read_file(r.f().LogPath), chunk) << "logged before the sentence is shown";
       EXPECT_EQ(rv.SentStart, 1);
       EXPECT_EQ(rv.SentEnd, static_cast<int32_t>(GGA.size()));
       EXPECT_EQ(rv.SentType, "GPGGA");
@@ -83,7 +83,7 @@ TEST(ReceiveLoop, APassRunsItsStepsInOrder) {
   EXPECT_FALSE(Run_Pass(r.f(), rv, false));
   EXPECT_EQ(r.trace, "Dr");
   EXPECT_EQ(rv.RxBuffer, VTG.substr(0, 10));
-  EXPECT_EQ(Read_File(r.f().LogPath), chunk);
+  EXPECT_EQ(read_file(r.f().LogPath), chunk);
 }
 
 // Five whole sentences and the start of a sixth in one read: one cut in that pass
@@ -129,7 +129,7 @@ TEST(ReceiveLoop, StopAtTheFirstDispatchFinishesThePassUnlogged) {
 
   EXPECT_EQ(r.trace, "DRD" "DRD") << "the second pass still reads and cuts";
   EXPECT_EQ(r.serial.chunks.size(), 1u);
-  EXPECT_EQ(Read_File(r.f().LogPath), first) << "nothing read after Stop is logged";
+  EXPECT_EQ(read_file(r.f().LogPath), first) << "nothing read after Stop is logged";
   EXPECT_FALSE(r.serial.isOpen());
   EXPECT_FALSE(r.f().Receiving);
   EXPECT_NE(r.f().LogFile, nullptr) << "Stop leaves the log open";
@@ -309,7 +309,7 @@ TEST(ReceiveLoop, ALostReceiverEndsTheRunWithAMessage) {
   r.f().Command1_Click();
 
   EXPECT_EQ(r.trace, "DR" "DRD") << "the pass with the last bytes is finished";
-  EXPECT_EQ(Read_File(r.f().LogPath), GGA + last) << "each byte logged once";
+  EXPECT_EQ(read_file(r.f().LogPath), GGA + last) << "each byte logged once";
   EXPECT_EQ(r.serial.reads, 2);
   EXPECT_FALSE(r.serial.isOpen());
   EXPECT_FALSE(r.f().Receiving);

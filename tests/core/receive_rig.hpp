@@ -14,6 +14,7 @@
 
 #include "app/form1.hpp"
 #include "fake/fake_platform.hpp"
+#include "temp_files.hpp"
 
 namespace ortlux::testing {
 
@@ -56,34 +57,6 @@ inline std::string Sentence(const std::string& type, int fields = 12) {
   std::string s = "$" + type;
   for (int i = 0; i < fields; ++i) s += "," + std::to_string(100 + i);
   return s + "*00\r\n";
-}
-
-// A fresh folder per test for log files.
-class TempDir {
- public:
-  TempDir() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "_" + info->name();
-    for (char& c : name)
-      if (c == '/') c = '_';
-    path_ = std::filesystem::temp_directory_path() / ("ortlux_" + std::to_string(::getpid()) + "_" + name);
-    std::filesystem::remove_all(path_);
-    std::filesystem::create_directories(path_);
-  }
-  ~TempDir() { std::filesystem::remove_all(path_); }
-  std::string file(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  std::filesystem::path path_;
-};
-
-inline std::string Read_File(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-inline void Write_File(const std::string& path, const std::string& content) {
-  std::ofstream(path, std::ios::binary) << content;
 }
 
 }  // namespace ortlux::testing

@@ -4,7 +4,7 @@
 #include "app/layout.hpp"
 #include "fake/fake_platform.hpp"
 #include "gps/log.hpp"
-#include "map_test_support.hpp"
+#include "temp_files.hpp"
 
 using namespace ortlux;
 using ortlux::testing::read_file;
