@@ -47,8 +47,10 @@ struct RunValues {
   Value Speed = Value::Int16(0);  // a 16-bit integer after each smoothing
   std::string SatsInView;
 
-  // Live position
+  // Live position: the parts of each coordinate and their sum, kept from pass to
+  // pass; a part or sum that fails keeps its previous value.
   double LonDeg = 0, LonMin = 0, LatDeg = 0, LatMin = 0;
+  double Lon = 0, Lat = 0;
   Value LastOffsetX, LastOffsetY;
   int16_t TrackCapacity = 1000;
 

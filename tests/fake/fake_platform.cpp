@@ -75,6 +75,11 @@ void FakePictureBox::line(float x1, float y1, float x2, float y2, Colour colour)
   calls.push_back(c);
 }
 
+void FakePictureBox::lines(std::span<const Segment> segments, Colour colour) {
+  ++lines_calls;
+  for (const auto& s : segments) line(s.x1, s.y1, s.x2, s.y2, colour);
+}
+
 void FakePictureBox::circle(float x, float y, float r) {
   DrawCall c = state(DrawCall::Circle);
   c.x1 = x;

@@ -85,6 +85,8 @@ class FakePictureBox : public PictureBox {
   void setFillColor(Colour c) override { fill_colour_ = c; }
   void setForeColor(Colour c) override { fore_colour_ = c; }
   void line(float x1, float y1, float x2, float y2, Colour c) override;
+  // Recorded as one Line per segment; lines_calls counts the batched calls.
+  void lines(std::span<const Segment> segments, Colour c) override;
   void circle(float x, float y, float r) override;
   float width() const override { return width_; }
   float height() const override { return height_; }
@@ -92,6 +94,7 @@ class FakePictureBox : public PictureBox {
                    int32_t sw, int32_t sh) override;
 
   std::vector<DrawCall> calls;
+  int lines_calls = 0;
   std::string picture_path;  // the own picture's file
   bool has_picture_ = false;
   int16_t draw_width_ = 1;
