@@ -74,8 +74,9 @@ void Form1::Picture1_DblClick() {
   const Value stage = Cal.Stage;
   const std::string path = View.MapPath;
 
-  // A press that hit the marker left drag bases in the anchors; the point still
-  // belongs where the user clicked.
+  // The anchors of this double-click's own press, kept over the dispatch below. A
+  // press that hit the marker left drag bases there; the point still belongs where
+  // the user clicked.
   double anchor_x = AnchorX;
   float anchor_y = AnchorY;
   if (PressOnMarker) {
