@@ -79,6 +79,10 @@ class Form1 : public FormEvents {
   bool RefDragging = false;
   int16_t ScaleDragging = 0;
   int16_t MouseFactor = 1;
+  // The last press itself: when it hit the marker the anchors hold drag bases, and a
+  // double-click begun by that press takes its place from here instead.
+  float PressX = 0, PressY = 0;
+  bool PressOnMarker = false;
   // A double-click is suspended at its dispatch point.
   bool InDblClick = false;
 
