@@ -2,6 +2,7 @@
 
 #include "app/form1.hpp"
 #include "map/calibration.hpp"
+#include "map/degmin.hpp"
 #include "map/map_view.hpp"
 #include "map/overlay.hpp"
 
@@ -19,16 +20,6 @@ const char* const TooCloseTitle = "Fehler bei Kalibrierung";
 struct DegMin {
   double Deg = 0, Min = 0;
 };
-
-// "Grad.Minute": the degrees stand before the two digits in front of the separator.
-// Each part is read on its own and keeps its value when its reading fails (no
-// separator, or one among the first two characters).
-void Split_DegMin(const std::string& text, const char* sep, DegMin& part) {
-  int32_t p = 0;
-  Skip_Failed([&] { p = InStr(1, text, sep); });
-  Skip_Failed([&] { part.Deg = Parse_Number(Left(text, p - 3)); });
-  Skip_Failed([&] { part.Min = Parse_Number(Mid(text, p - 2)); });
-}
 
 // A coordinate too large for single precision is no value, like 0: keeping the
 // point's earlier coordinate would pair it with the new picture place.
@@ -99,11 +90,11 @@ void Form1::Picture1_DblClick() {
   Skip_Failed([&] { point(Points, Cal.Stage).Y = To_Single(anchor_y - 2 * View.OffsetY); });
 
   DegMin lon, lat;
-  Split_DegMin(lat_answer, ".", lat);
-  Split_DegMin(lon_answer, ".", lon);
+  Split_DegMin(lat_answer, '.', lat.Deg, lat.Min);
+  Split_DegMin(lon_answer, '.', lon.Deg, lon.Min);
   if (Holds_Or_Failed([&] { return lon.Deg + lat.Deg == 0; })) {
-    Split_DegMin(lat_answer, ",", lat);
-    Split_DegMin(lon_answer, ",", lon);
+    Split_DegMin(lat_answer, ',', lat.Deg, lat.Min);
+    Split_DegMin(lon_answer, ',', lon.Deg, lon.Min);
   }
   Skip_Failed([&] { point(Points, Cal.Stage).Lon = coordinate(lon); });
   Skip_Failed([&] { point(Points, Cal.Stage).Lat = coordinate(lat); });
