@@ -79,7 +79,7 @@ inline void Type_File_Name(QFileDialog* dialog, const QString& name) {
   ASSERT_NE(edit, nullptr) << "the file dialog has no name field";
   edit->clear();
   edit->setText(name);
-  dialog->accept();
+  static_cast<QDialog*>(dialog)->accept();
 }
 
 // Runs events until cond holds or the time is up; gives cond's last value.

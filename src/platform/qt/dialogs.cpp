@@ -1,5 +1,6 @@
 #include "platform/qt/dialogs.hpp"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -42,6 +43,9 @@ void show_file_dialog(QWidget* parent, CommonDialog& d, FileMode mode) {
   }
   const QStringList filters = Qt_Name_Filters(d.Filter);
   if (!filters.isEmpty()) dlg.setNameFilters(filters);
+  // It opens in the current directory (not Qt's last visited one), where a relative
+  // name typed into it is also taken from.
+  dlg.setDirectory(QDir::current());
   if (!d.FileName.empty()) dlg.selectFile(To_QString(d.FileName));
   dlg.setWindowModality(Qt::ApplicationModal);
   d.FileName.clear();
