@@ -26,6 +26,8 @@ struct BoxRow {
   QMessageBox::Icon icon;
 };
 
+void PrintTo(const BoxRow& r, std::ostream* os) { *os << r.name; }
+
 class MessageBoxes : public ::testing::TestWithParam<BoxRow> {};
 
 TEST_P(MessageBoxes, ShowTitleTextAndOkModally) {

@@ -39,6 +39,8 @@ struct ControlRow {
   bool visible;
 };
 
+void PrintTo(const ControlRow& r, std::ostream* os) { *os << r.name; }
+
 const ControlRow Controls[] = {
     {"Picture1", nullptr, 225, 495, 9105, 5505, true},
     {"Picture2", nullptr, 9495, 495, 2040, 2040, true},
@@ -94,6 +96,8 @@ struct LabelRow {
   bool bold;
   bool wrap;
 };
+
+void PrintTo(const LabelRow& r, std::ostream* os) { *os << r.name; }
 
 const LabelRow Labels[] = {
     {"Label12", QColor(255, 255, 255), QColor(255, 0, 0), Qt::AlignHCenter, "DejaVu Sans Mono", 14.25, true, true},
@@ -206,6 +210,8 @@ struct ClickRow {
   const char* handler;
 };
 
+void PrintTo(const ClickRow& r, std::ostream* os) { *os << r.button; }
+
 const ClickRow Clicks[] = {
     {"Command1", "Command1_Click"}, {"Command2", "Command2_Click"}, {"Command3", "Command3_Click"},
     {"Command4", "Command4_Click"}, {"Command5", "Command5_Click"}, {"Command6", "Command6_Click"},
@@ -267,6 +273,8 @@ struct RefusedRow {
   void (Window::*set)(float);
   float value;
 };
+
+void PrintTo(const RefusedRow& r, std::ostream* os) { *os << r.name; }
 
 constexpr float Inf = std::numeric_limits<float>::infinity();
 const RefusedRow Refused[] = {

@@ -14,11 +14,15 @@ namespace {
 
 using ClickHandler = void (FormEvents::*)();
 
-void place(QWidget* w, const ControlSpec& spec, float tppx, float tppy) {
+void name(QWidget* w, const ControlSpec& spec) {
   w->setObjectName(To_QString(spec.name));
+  if (!spec.visible) w->hide();
+}
+
+void place(QWidget* w, const ControlSpec& spec, float tppx, float tppy) {
+  name(w, spec);
   w->setGeometry(To_Pixels(spec.left, tppx), To_Pixels(spec.top, tppy), To_Pixels(spec.width, tppx),
                  To_Pixels(spec.height, tppy));
-  if (!spec.visible) w->hide();
 }
 
 QString first_installed(std::initializer_list<const char*> families, QFontDatabase::SystemFont fallback) {
@@ -158,7 +162,7 @@ void Build_Control(QWidget* form, const ControlSpec& spec, float tppx, float tpp
       const bool view = spec.name == "Picture1";
       auto* p = new QtPictureBox(form, spec, tppx, tppy, view);
       if (view) p->setEvents(&events);
-      place(p, spec, tppx, tppy);
+      name(p, spec);  // the box places itself
       hold<PictureBox>(controls, picture_members, spec.name, p);
       break;
     }
