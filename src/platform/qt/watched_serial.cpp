@@ -7,8 +7,9 @@ WatchedSerial::~WatchedSerial() { unwatch(); }
 std::optional<SerialError> WatchedSerial::open() {
   unwatch();
   auto err = port_.open();
-  // Nothing needs to be connected: a readable descriptor alone ends the wait.
-  if (!err && port_.fd() >= 0) notifier_ = std::make_unique<QSocketNotifier>(port_.fd(), QSocketNotifier::Read);
+  // Nothing needs to be connected: a readable descriptor alone ends the wait. A port
+  // that was open already stays watched when the second open fails.
+  if (port_.isOpen() && port_.fd() >= 0) notifier_ = std::make_unique<QSocketNotifier>(port_.fd(), QSocketNotifier::Read);
   return err;
 }
 
