@@ -11,7 +11,6 @@ class QWidget;
 namespace ortlux {
 
 class QtPlatformImpl;
-class PosixSerial;
 
 class QtPlatform : public Platform {
  public:
