@@ -1,9 +1,12 @@
 #pragma once
 // The platform realised on Qt 6 Widgets, with the serial port on POSIX termios.
 
+#include <chrono>
 #include <memory>
 
 #include "platform/ui.hpp"
+
+class QWidget;
 
 namespace ortlux {
 
@@ -29,12 +32,17 @@ class QtPlatform : public Platform {
   float TwipsPerPixelX() const override;
   float TwipsPerPixelY() const override;
   std::string CurrentDir() const override;
-  void End() override;
+  [[noreturn]] void End() override;
 
   // Shows the window (after Form_Load).
   void show();
-  // The top-level window widget, for tests (a QWidget*).
-  void* windowWidget() const;
+  // The top-level window, nullptr before createForm.
+  QWidget* window() const;
+  // A control of the window by its layout name ("Command1", "VScroll1", ...), or nullptr.
+  QWidget* control(const std::string& name) const;
+  // The longest DoEventsOrWait waits when nothing arrives.
+  void setIdleWait(std::chrono::milliseconds bound);
+  static constexpr std::chrono::milliseconds DefaultIdleWait{20};
 
  private:
   std::unique_ptr<QtPlatformImpl> d_;

@@ -1,0 +1,34 @@
+#include "platform/qt/watched_serial.hpp"
+
+namespace ortlux {
+
+WatchedSerial::~WatchedSerial() { unwatch(); }
+
+std::optional<SerialError> WatchedSerial::open() {
+  unwatch();
+  auto err = port_.open();
+  // Nothing needs to be connected: a readable descriptor alone ends the wait. A port
+  // that was open already stays watched when the second open fails.
+  if (port_.isOpen() && port_.fd() >= 0) notifier_ = std::make_unique<QSocketNotifier>(port_.fd(), QSocketNotifier::Read);
+  return err;
+}
+
+void WatchedSerial::close() {
+  // The notifier goes before the descriptor it watches.
+  unwatch();
+  port_.close();
+}
+
+SerialRead WatchedSerial::input() {
+  SerialRead r = port_.input();
+  // A dead descriptor stays readable for ever; watched, it would keep the wait from waiting.
+  if (r.lost) unwatch();
+  return r;
+}
+
+void WatchedSerial::unwatch() {
+  if (notifier_) notifier_->setEnabled(false);
+  notifier_.reset();
+}
+
+}  // namespace ortlux
