@@ -33,7 +33,7 @@ const char* grade(const Value& hdop) {
 // Every caption is written on every call, each as its own step: one that fails
 // keeps its caption while the others are still written.
 void Show_Status(Form1& f, RunValues& rv) {
-  f.P.DoEvents();
+  Skip_Failed([&] { f.P.DoEvents(); });
   Skip_Failed([&] { f.Label12.setCaption(cat({Format_Number(rv.Speed), " km/h"})); });
   Skip_Failed([&] { f.Label2.setCaption(rv.TimeText); });
   Skip_Failed([&] { f.Label3.setCaption(cat({f.Fix.LatText, rv.NSLetter == "N" ? " Nord" : " Süd"})); });

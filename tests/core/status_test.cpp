@@ -267,3 +267,13 @@ INSTANTIATE_TEST_SUITE_P(
         StandstillRow{"empty_times_from_the_start", {"", "", "", ""}, {"", "", "no receive", "no receive"}},
         StandstillRow{"empty_times_after_another_type", {"-", "", "", ""}, {"", "no receive", "no receive"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ShowStatus, StepFailingAtItsDispatchLeavesTheCaptionsToBeWritten) {
+  Panel panel;
+  panel.p.post([] { Fail("a handler's step"); });
+  panel.rv.RxBuffer = std::string(60, 'x');
+  panel.rv.Speed = Value::Int16(57);
+  Show_Status(panel.f, panel.rv);
+  EXPECT_EQ(panel.caption("Label12"), " 57 km/h");
+  EXPECT_EQ(panel.caption("Label13"), "Höhe ca.  0 ");
+}
