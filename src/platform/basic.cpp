@@ -95,8 +95,9 @@ namespace {
 std::string format_digits(double v, int digits) {
   if (v == 0) return " 0";  // also -0
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*g", digits, v);
-  std::string s = buf;
+  // to_chars with a precision writes what printf's %.*g writes, without its cost.
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, digits);
+  std::string s(buf, ec == std::errc() ? end : buf);
   // "1.5e+20" becomes "1.5E+20"
   auto e = s.find('e');
   if (e != std::string::npos) s[e] = 'E';
