@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -292,6 +293,29 @@ TEST_F(PosixSerialTest, SecondOpenOfTheSameDeviceReportsInUse) {
   PosixSerial second(dir.path());
   auto free_again = open_com3(second);
   EXPECT_FALSE(free_again) << free_again->reason;
+}
+
+TEST_F(PosixSerialTest, MissingPermissionIsReportedAsSuch) {
+  // Nobody may open the device; a root test drops to an ordinary user in a child.
+  ASSERT_EQ(chmod(pty.slave_name().c_str(), 0), 0);
+  ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (geteuid() == 0 && setuid(65534) != 0) _exit(3);
+    PosixSerial s(dir.path());
+    s.setCommPort(3);
+    s.setSettings("4800,N,8,1");
+    auto err = s.open();
+    if (!err) _exit(4);
+    const bool named = err->device == pty.slave_name() && err->reason.find("Berechtigung") != std::string::npos;
+    _exit(err->permission_denied && named && !s.isOpen() ? 0 : 5);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "3: could not drop to an ordinary user, 4: opened, 5: not reported as "
+                                       "missing permission for the device";
 }
 
 TEST_F(PosixSerialTest, CloseAndReadNeedAnOpenPort) {

@@ -7,6 +7,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -207,7 +208,8 @@ std::optional<SerialError> PosixSerial::open() {
     ::close(fd);
     return std::optional<SerialError>(std::move(e));
   };
-  if (!isatty(fd)) return fail(error_for(device, ENOTTY));
+  termios probe{};
+  if (tcgetattr(fd, &probe) != 0) return fail(error_for(device, errno));
   // The lock holds against every other opener, root included; TIOCEXCL also keeps
   // out programs that do not lock.
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) return fail(error_for(device, errno));
