@@ -138,6 +138,7 @@ TEST_F(SerialWake, ClosedPortNoLongerWakesTheWait) {
   ASSERT_NO_FATAL_FAILURE(open_port());
   ASSERT_EQ(::write(master, "$GPVTG", 6), 6);
   p->serial().close();
+  p->DoEvents();  // what closing the port left pending
   EXPECT_GE(ms_taken_by([&] { p->DoEventsOrWait(); }), 1500);
 }
 
