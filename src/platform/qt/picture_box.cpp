@@ -82,7 +82,8 @@ void QtPictureBox::lines(std::span<const Segment> segments, Colour c) {
 void QtPictureBox::circle(float x, float y, float radius) {
   const QPointF c = to_pixels(x, y);
   if (!std::isfinite(c.x()) || !std::isfinite(c.y())) return;
-  const QPointF centre(std::floor(c.x() + 0.5), std::floor(c.y() + 0.5));
+  // Centred on the middle of its pixel, so that a wide outline lies alike on every side.
+  const QPointF centre(std::floor(c.x() + 0.5) + 0.5, std::floor(c.y() + 0.5) + 0.5);
   draw_circle(target(), centre, static_cast<double>(radius) / tppx_, static_cast<double>(radius) / tppy_, state_);
   update();
 }
