@@ -3,7 +3,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <sys/mman.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 namespace ortlux {
 
@@ -80,6 +87,40 @@ bool gif_first_image_complete(const QString& path) {
   return false;
 }
 
+// A large image whose pages are faulted in by a helper thread while the decoder fills
+// it from the top: faulting in hundreds of megabytes costs about as much as decoding
+// them, and the two then overlap. The kernel's populate leaves the contents alone, so
+// the helper never touches a pixel the decoder wrote.
+class PrefaultedImage {
+ public:
+  PrefaultedImage(QSize size, QImage::Format format) : image(size, format) {
+#ifdef MADV_POPULATE_WRITE
+    constexpr qsizetype Worth = qsizetype(64) << 20;
+    if (image.isNull() || image.sizeInBytes() < Worth) return;
+    const long page = sysconf(_SC_PAGESIZE);
+    auto* begin = reinterpret_cast<uchar*>((reinterpret_cast<uintptr_t>(image.bits()) + page - 1) & ~uintptr_t(page - 1));
+    uchar* end = image.bits() + image.sizeInBytes();
+    helper_ = std::thread([begin, end, this] {
+      constexpr size_t Step = size_t(8) << 20;
+      for (uchar* p = begin; p < end && !stop_.load(std::memory_order_relaxed); p += Step) {
+        const size_t n = std::min(Step, static_cast<size_t>(end - p)) & ~size_t(4095);
+        if (n == 0 || madvise(p, n, MADV_POPULATE_WRITE) != 0) return;
+      }
+    });
+#endif
+  }
+  ~PrefaultedImage() { finish(); }
+  void finish() {
+    stop_ = true;
+    if (helper_.joinable()) helper_.join();
+  }
+  QImage image;
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::thread helper_;
+};
+
 QString size_text(QSize s) { return QStringLiteral("%1 x %2 Pixel").arg(s.width()).arg(s.height()); }
 
 PictureFile failed(const QString& why) {
@@ -117,15 +158,15 @@ PictureFile read_picture_file(const QString& path) {
 
   // Decode straight into an image of the reader's own format, made here so that a lack
   // of memory is told as such.
-  QImage image;
   const QImage::Format native = reader.imageFormat();
-  if (size.isValid() && native != QImage::Format_Invalid) {
-    image = QImage(size, native);
-    if (image.isNull())
-      return failed(QStringLiteral("Nicht genug Speicher für das Bild (%1).").arg(size_text(size)));
-  }
-  if (!reader.read(&image))
-    return failed(QStringLiteral("Die Bilddatei ist beschädigt (%1).").arg(reader.errorString()));
+  const bool known = size.isValid() && native != QImage::Format_Invalid;
+  PrefaultedImage target(known ? size : QSize(), native);
+  if (known && target.image.isNull())
+    return failed(QStringLiteral("Nicht genug Speicher für das Bild (%1).").arg(size_text(size)));
+  const bool read = reader.read(&target.image);
+  target.finish();
+  QImage image = std::move(target.image);
+  if (!read) return failed(QStringLiteral("Die Bilddatei ist beschädigt (%1).").arg(reader.errorString()));
   const bool truncated = format == "jpeg" ? file.asked_past_end
                          : format == "bmp" ? file.short_at_end || file.asked_past_end
                                            : !gif_first_image_complete(path);
