@@ -17,8 +17,7 @@ constexpr double FarOutside = 8192;
 int to_pixel(double v) { return static_cast<int>(std::floor(v + 0.5)); }
 
 QPen pen_for(Colour c, const DrawState& st) {
-  // Round ends as a wide GDI pen draws them; joins never occur, every line is its own.
-  return QPen(to_qcolor(c), st.draw_width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+  return QPen(to_qcolor(c), st.draw_width, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin);
 }
 
 // Liang-Barsky: the part of the segment inside [x0, x1] x [y0, y1]; false if none.
@@ -97,11 +96,49 @@ bool fit_segment(double x1, double y1, double x2, double y2, int w, int h, int p
 }
 
 void draw_lines(QImage& img, std::span<const QLine> lines, Colour c, const DrawState& st) {
-  if (lines.empty() || img.isNull()) return;
-  QPainter p(&img);
-  p.setRenderHint(QPainter::Antialiasing, false);
-  p.setPen(pen_for(c, st));
-  p.drawLines(lines.data(), static_cast<int>(lines.size()));
+  if (lines.empty() || img.isNull() || img.format() != QImage::Format_RGB32) return;
+  const QRgb colour = to_qcolor(c).rgb();
+  const double hw = st.draw_width / 2.0;
+  const int w = img.width(), h = img.height();
+  for (const QLine& l : lines) {
+    // The line is the rectangle around the segment from pixel centre to pixel centre,
+    // draw width across and half of it beyond each end; a pixel belongs to it when its
+    // centre does. A point is a square of the draw width.
+    const double ax = l.x1() + 0.5, ay = l.y1() + 0.5, bx = l.x2() + 0.5, by = l.y2() + 0.5;
+    const double len = std::hypot(bx - ax, by - ay);
+    const double ux = len > 0 ? (bx - ax) / len : 1, uy = len > 0 ? (by - ay) / len : 0;
+    const double ex = ux * hw, ey = uy * hw;  // along the segment
+    const double nx = -ey, ny = ex;           // across it
+    const double px[4] = {ax - ex + nx, bx + ex + nx, bx + ex - nx, ax - ex - nx};
+    const double py[4] = {ay - ey + ny, by + ey + ny, by + ey - ny, ay - ey - ny};
+    const double top = std::min({py[0], py[1], py[2], py[3]}), bottom = std::max({py[0], py[1], py[2], py[3]});
+    double lo[4], hi[4], slope[4];
+    for (int e = 0; e < 4; ++e) {
+      const int f = (e + 1) & 3;
+      lo[e] = std::min(py[e], py[f]);
+      hi[e] = py[e] == py[f] ? -1e300 : std::max(py[e], py[f]);  // a level edge meets no row
+      slope[e] = py[e] == py[f] ? 0 : (px[f] - px[e]) / (py[f] - py[e]);
+    }
+    // Rows whose centre lies in [top, bottom).
+    const int y0 = std::max(0, static_cast<int>(std::ceil(top - 0.5)));
+    const int y1 = std::min(h, static_cast<int>(std::ceil(bottom - 0.5)));
+    for (int y = y0; y < y1; ++y) {
+      const double yc = y + 0.5;
+      double left = 1e300, right = -1e300;
+      for (int e = 0; e < 4; ++e) {
+        if (yc < lo[e] || yc > hi[e]) continue;
+        const double x = px[e] + (yc - py[e]) * slope[e];
+        left = std::min(left, x);
+        right = std::max(right, x);
+      }
+      if (left > right) continue;
+      // Columns whose centre lies in [left, right).
+      const int x0 = std::max(0, static_cast<int>(std::ceil(left - 0.5)));
+      const int x1 = std::min(w, static_cast<int>(std::ceil(right - 0.5)));
+      auto* row = reinterpret_cast<QRgb*>(img.scanLine(y));
+      for (int x = x0; x < x1; ++x) row[x] = colour;
+    }
+  }
 }
 
 void draw_circle(QImage& img, QPointF centre, double rx, double ry, const DrawState& st) {

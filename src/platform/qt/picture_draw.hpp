@@ -26,7 +26,9 @@ QColor to_qcolor(Colour c);
 // along the segment, so the rasteriser never sees huge numbers.
 bool fit_segment(double x1, double y1, double x2, double y2, int w, int h, int pen, QLine& out);
 
-// Lines of one colour at the state's width; all in one painter call.
+// Lines of one colour at the state's width, with square ends, straight into the image's
+// pixels: a track of 999 segments is drawn on every pass, and the painter's wide pens
+// cost several times as much. The image is RGB32, as every picture box image is.
 void draw_lines(QImage& img, std::span<const QLine> lines, Colour c, const DrawState& st);
 
 // A circle around (cx, cy) with radii rx, ry in pixels: outlined in the fore colour,
