@@ -69,6 +69,22 @@ TEST_F(Drawing, PaintPictureCopiesThePictureAtItsOffsetAndKeepsTheRest) {
   EXPECT_EQ(box.drawing(), before);
 }
 
+TEST_F(Drawing, AGreyPictureIsPaintedInItsGreys) {
+  QImage grey(20, 10, QImage::Format_Grayscale8);
+  grey.fill(QColor(100, 100, 100));
+  ASSERT_TRUE(grey.save(dir.filePath("g.jpg"), "JPG", 100));
+  ASSERT_TRUE(box.loadPicture(dir.filePath("g.jpg").toStdString()).ok);
+  box.paintPicture(tw(5), tw(5));
+  for (QPoint p : {QPoint(5, 5), QPoint(24, 14)}) {
+    const QRgb c = at(p.x(), p.y());
+    EXPECT_NEAR(qRed(c), 100, 2);
+    EXPECT_EQ(qRed(c), qGreen(c));
+    EXPECT_EQ(qRed(c), qBlue(c));
+  }
+  EXPECT_EQ(at(4, 5), Black);
+  EXPECT_EQ(at(25, 15), Black);
+}
+
 TEST_F(Drawing, LinesAtTheDrawWidthInTheirColour) {
   box.setDrawWidth(3);
   box.line(tw(10), tw(20), tw(40), tw(20), ortlux::Red);

@@ -93,8 +93,9 @@ bool gif_first_image_complete(const QString& path) {
 // the helper never touches a pixel the decoder wrote.
 class PrefaultedImage {
  public:
-  PrefaultedImage(QSize size, QImage::Format format) : image(size, format) {
+  PrefaultedImage(QSize size, QImage::Format format, bool prefault) : image(size, format) {
 #ifdef MADV_POPULATE_WRITE
+    if (!prefault) return;
     constexpr qsizetype Worth = qsizetype(64) << 20;
     if (image.isNull() || image.sizeInBytes() < Worth) return;
     const long page = sysconf(_SC_PAGESIZE);
@@ -160,7 +161,9 @@ PictureFile read_picture_file(const QString& path) {
   // of memory is told as such.
   const QImage::Format native = reader.imageFormat();
   const bool known = size.isValid() && native != QImage::Format_Invalid;
-  PrefaultedImage target(known ? size : QSize(), native);
+  // Only a JPEG decoder writes every row even of a short file; a BMP whose header
+  // promises more than the file holds must not cost the memory it promises.
+  PrefaultedImage target(known ? size : QSize(), native, format == "jpeg");
   if (known && target.image.isNull())
     return failed(QStringLiteral("Nicht genug Speicher für das Bild (%1).").arg(size_text(size)));
   const bool read = reader.read(&target.image);
