@@ -69,6 +69,18 @@ TEST_F(Drawing, PaintPictureCopiesThePictureAtItsOffsetAndKeepsTheRest) {
   EXPECT_EQ(box.drawing(), before);
 }
 
+TEST_F(Drawing, FollowsTheBoxSizeAndKeepsWhatItShowed) {
+  box.setDrawWidth(1);
+  box.line(tw(0), tw(5), tw(99), tw(5), ortlux::White);
+  box.resize(120, 90);  // hidden: Qt tells the widget only when it is shown
+  box.line(tw(110), tw(0), tw(110), tw(89), ortlux::Red);
+  ASSERT_EQ(box.drawing().size(), QSize(120, 90));
+  EXPECT_EQ(at(50, 5), 0xFFFFFFFF);
+  EXPECT_EQ(at(110, 85), RedPixel);
+  EXPECT_EQ(at(105, 85), Black);
+  EXPECT_EQ(box.width(), 1800);
+}
+
 TEST_F(Drawing, AGreyPictureIsPaintedInItsGreys) {
   QImage grey(20, 10, QImage::Format_Grayscale8);
   grey.fill(QColor(100, 100, 100));

@@ -50,7 +50,7 @@ QPointF QtPictureBox::to_pixels(float x, float y) const {
 void QtPictureBox::paintPicture(float x, float y) {
   if (own_.isNull()) return;
   const QPointF p = to_pixels(x, y);
-  paint_image_at(target(), own_, p.x(), p.y());
+  paint_image_at(fit_to_widget(), own_, p.x(), p.y());
   update();
 }
 
@@ -66,7 +66,7 @@ void QtPictureBox::line(float x1, float y1, float x2, float y2, Colour c) {
 }
 
 void QtPictureBox::lines(std::span<const Segment> segments, Colour c) {
-  QImage& img = target();
+  QImage& img = fit_to_widget();
   std::vector<QLine> fitted;
   fitted.reserve(segments.size());
   for (const Segment& s : segments) {
@@ -84,7 +84,7 @@ void QtPictureBox::circle(float x, float y, float radius) {
   if (!std::isfinite(c.x()) || !std::isfinite(c.y())) return;
   // Centred on the middle of its pixel, so that a wide outline lies alike on every side.
   const QPointF centre(std::floor(c.x() + 0.5) + 0.5, std::floor(c.y() + 0.5) + 0.5);
-  draw_circle(target(), centre, static_cast<double>(radius) / tppx_, static_cast<double>(radius) / tppy_, state_);
+  draw_circle(fit_to_widget(), centre, static_cast<double>(radius) / tppx_, static_cast<double>(radius) / tppy_, state_);
   update();
 }
 
@@ -95,7 +95,7 @@ void QtPictureBox::stretchFrom(const PictureBox& src, int32_t dx, int32_t dy, in
                                int32_t sy, int32_t sw, int32_t sh) {
   const auto* from = dynamic_cast<const QtPictureBox*>(&src);
   static const QImage nothing;
-  stretch_copy(target(), dx, dy, dw, dh, from ? from->drawing_ : nothing, sx, sy, sw, sh);
+  stretch_copy(fit_to_widget(), dx, dy, dw, dh, from ? from->drawing_ : nothing, sx, sy, sw, sh);
   if (!persistent_) copy_awaits_paint_ = true;
   update();
 }
@@ -104,21 +104,26 @@ void QtPictureBox::paintEvent(QPaintEvent* e) {
   // Without a persistent image a repaint we did not ask for is the platform's own, and
   // the box then shows its background until the next copy.
   if (!persistent_) {
-    if (!copy_awaits_paint_) shown_.fill(back_);
+    if (!copy_awaits_paint_) fit_to_widget().fill(back_);
     copy_awaits_paint_ = false;
   }
+  const QImage& img = fit_to_widget();
   QPainter p(this);
   p.setCompositionMode(QPainter::CompositionMode_Source);
-  p.drawImage(e->rect().topLeft(), target(), e->rect());
+  p.drawImage(e->rect().topLeft(), img, e->rect());
 }
 
-void QtPictureBox::resizeEvent(QResizeEvent*) {
+void QtPictureBox::resizeEvent(QResizeEvent*) { fit_to_widget(); }
+
+// A hidden widget hears of a new size only when shown; drawing must not wait for that.
+QImage& QtPictureBox::fit_to_widget() {
   QImage& img = target();
-  if (img.size() == QWidget::size() || QWidget::size().isEmpty()) return;
+  if (img.size() == QWidget::size() || QWidget::size().isEmpty()) return img;
   QImage grown(QWidget::size(), QImage::Format_RGB32);
   grown.fill(back_);
   paint_image_at(grown, img, 0, 0);
   img = std::move(grown);
+  return img;
 }
 
 void QtPictureBox::mousePressEvent(QMouseEvent* e) {

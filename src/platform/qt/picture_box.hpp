@@ -57,6 +57,7 @@ class QtPictureBox : public QWidget, public PictureBox {
 
  private:
   QImage& target() { return persistent_ ? drawing_ : shown_; }
+  QImage& fit_to_widget();
   QPointF to_pixels(float x, float y) const;
   float twips_x(qreal px) const { return static_cast<float>(px * tppx_); }
   float twips_y(qreal px) const { return static_cast<float>(px * tppy_); }
