@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QWidget>
 
+#include "platform/qt/picture_draw.hpp"
 #include "platform/ui.hpp"
 
 namespace ortlux {
@@ -19,8 +20,9 @@ class QtPictureBox : public QWidget, public PictureBox {
                bool persistent);
   ~QtPictureBox() override;
 
-  // Where the box's mouse, key and double-click events go (Picture1 only).
-  void setEvents(FormEvents* events) { events_ = events; }
+  // Where the box's mouse, key and double-click events go (Picture1 only). A box with
+  // events takes the keyboard focus when clicked and reports moves without a button.
+  void setEvents(FormEvents* events);
 
   PictureLoad loadPicture(const std::string& path) override;
   bool hasPicture() const override;
@@ -37,12 +39,15 @@ class QtPictureBox : public QWidget, public PictureBox {
   void stretchFrom(const PictureBox& src, int32_t dx, int32_t dy, int32_t dw, int32_t dh, int32_t sx, int32_t sy,
                    int32_t sw, int32_t sh) override;
 
-  // The persistent drawing (what the view shows), and the own picture; for tests.
-  const QImage& drawing() const;
-  const QImage& ownPicture() const;
+  // The persistent drawing (empty for a box without one), the own picture, and what the
+  // box shows right now; for tests.
+  const QImage& drawing() const { return drawing_; }
+  const QImage& ownPicture() const { return own_; }
+  const QImage& shown() const { return persistent_ ? drawing_ : shown_; }
 
  protected:
   void paintEvent(QPaintEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
   void mousePressEvent(QMouseEvent* e) override;
   void mouseReleaseEvent(QMouseEvent* e) override;
   void mouseMoveEvent(QMouseEvent* e) override;
@@ -51,8 +56,22 @@ class QtPictureBox : public QWidget, public PictureBox {
   void keyReleaseEvent(QKeyEvent* e) override;
 
  private:
-  struct State;
-  State* s_;
+  QImage& target() { return persistent_ ? drawing_ : shown_; }
+  QImage& fit_to_widget();
+  QPointF to_pixels(float x, float y) const;
+  float twips_x(qreal px) const { return static_cast<float>(px * tppx_); }
+  float twips_y(qreal px) const { return static_cast<float>(px * tppy_); }
+
+  float tppx_, tppy_;
+  bool persistent_;
+  QRgb back_;
+  QImage own_;      // the map as loaded; never drawn on
+  QImage drawing_;  // the persistent drawing (persistent boxes only)
+  QImage shown_;    // what a box without a persistent image shows
+  // A box without a persistent image shows its copy for the repaint it asked for;
+  // any other repaint is the platform's and shows the background.
+  bool copy_awaits_paint_ = false;
+  DrawState state_;
   FormEvents* events_ = nullptr;
 };
 

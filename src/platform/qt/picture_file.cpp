@@ -1,0 +1,201 @@
+#include "platform/qt/picture_file.hpp"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <sys/mman.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <thread>
+
+namespace ortlux {
+
+namespace {
+
+// The file as the decoders see it, noting whether a decoder wanted more than the file
+// holds: Qt's readers fill a truncated picture with grey and report success.
+class WatchedFile : public QIODevice {
+ public:
+  explicit WatchedFile(const QString& path) : file_(path) {}
+  bool open(OpenMode mode) override {
+    if (!file_.open(QIODevice::ReadOnly)) return false;
+    return QIODevice::open(mode | QIODevice::Unbuffered);
+  }
+  void close() override {
+    file_.close();
+    QIODevice::close();
+  }
+  bool isSequential() const override { return false; }
+  qint64 size() const override { return file_.size(); }
+  bool seek(qint64 pos) override { return QIODevice::seek(pos) && file_.seek(pos); }
+  QString fileError() const { return file_.errorString(); }
+
+  bool asked_past_end = false;  // a read was asked for at the end of the file
+  bool short_at_end = false;    // a read reached the end with less than it asked for
+
+ protected:
+  qint64 readData(char* data, qint64 max) override {
+    if (max <= 0) return 0;
+    if (file_.atEnd()) asked_past_end = true;
+    const qint64 n = file_.read(data, max);
+    if (n >= 0 && n < max && file_.atEnd()) short_at_end = true;
+    return n;
+  }
+  qint64 writeData(const char*, qint64) override { return -1; }
+
+ private:
+  QFile file_;
+};
+
+// Walks a GIF's blocks up to the end of its first image's data; false when the file
+// ends before that.
+bool gif_first_image_complete(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return false;
+  const QByteArray d = f.readAll();
+  const auto* b = reinterpret_cast<const unsigned char*>(d.constData());
+  const qsizetype n = d.size();
+  qsizetype i = 13;
+  if (n < i) return false;
+  if (b[10] & 0x80) i += 3 * (qsizetype(1) << ((b[10] & 7) + 1));
+  auto skip_sub_blocks = [&]() {
+    while (i < n) {
+      const int len = b[i++];
+      if (len == 0) return true;
+      i += len;
+    }
+    return false;
+  };
+  while (i < n) {
+    const unsigned char kind = b[i++];
+    if (kind == 0x21) {  // extension: label, then sub-blocks
+      if (++i > n || !skip_sub_blocks()) return false;
+    } else if (kind == 0x2C) {  // image: descriptor, local colours, code size, data
+      if (i + 9 > n) return false;
+      const unsigned char flags = b[i + 8];
+      i += 9;
+      if (flags & 0x80) i += 3 * (qsizetype(1) << ((flags & 7) + 1));
+      return ++i <= n && skip_sub_blocks();
+    } else {
+      return false;
+    }
+  }
+  return false;
+}
+
+// A large image whose pages are faulted in by a helper thread while the decoder fills
+// it from the top: faulting in hundreds of megabytes costs about as much as decoding
+// them, and the two then overlap. The kernel's populate leaves the contents alone, so
+// the helper never touches a pixel the decoder wrote.
+class PrefaultedImage {
+ public:
+  PrefaultedImage(QSize size, QImage::Format format, bool prefault) : image(size, format) {
+#ifdef MADV_POPULATE_WRITE
+    if (!prefault) return;
+    constexpr qsizetype Worth = qsizetype(64) << 20;
+    if (image.isNull() || image.sizeInBytes() < Worth) return;
+    const long page = sysconf(_SC_PAGESIZE);
+    auto* begin = reinterpret_cast<uchar*>((reinterpret_cast<uintptr_t>(image.bits()) + page - 1) & ~uintptr_t(page - 1));
+    uchar* end = image.bits() + image.sizeInBytes();
+    helper_ = std::thread([begin, end, this] {
+      constexpr size_t Step = size_t(8) << 20;
+      for (uchar* p = begin; p < end && !stop_.load(std::memory_order_relaxed); p += Step) {
+        const size_t n = std::min(Step, static_cast<size_t>(end - p)) & ~size_t(4095);
+        if (n == 0 || madvise(p, n, MADV_POPULATE_WRITE) != 0) return;
+      }
+    });
+#endif
+  }
+  ~PrefaultedImage() { finish(); }
+  void finish() {
+    stop_ = true;
+    if (helper_.joinable()) helper_.join();
+  }
+  QImage image;
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::thread helper_;
+};
+
+QString size_text(QSize s) { return QStringLiteral("%1 x %2 Pixel").arg(s.width()).arg(s.height()); }
+
+PictureFile failed(const QString& why) {
+  PictureFile r;
+  r.load.ok = false;
+  r.load.error = why.toStdString();
+  return r;
+}
+
+}  // namespace
+
+int32_t pixels_to_himetric(int pixels) {
+  return static_cast<int32_t>(std::lround(static_cast<double>(pixels) * 2540.0 / 96.0));
+}
+
+PictureFile read_picture_file(const QString& path) {
+  // Qt refuses images over 128 MB by default; a map may be as large as 32767 pixels each way.
+  QImageReader::setAllocationLimit(static_cast<int>((qint64(MaxPicturePixels) * MaxPicturePixels * 4 >> 20) + 1));
+
+  if (!QFileInfo(path).isFile()) return failed(QStringLiteral("Die Datei ist nicht vorhanden."));
+  WatchedFile file(path);
+  if (!file.open(QIODevice::ReadOnly))
+    return failed(QStringLiteral("Die Datei kann nicht gelesen werden (%1).").arg(file.fileError()));
+
+  QImageReader reader(&file);
+  reader.setAutoTransform(false);
+  const QByteArray format = reader.format();
+  if (format != "jpeg" && format != "gif" && format != "bmp")
+    return failed(QStringLiteral("Die Datei ist kein Bild im Format JPEG, GIF oder BMP."));
+
+  // The header tells the size; a picture too large is refused before anything is decoded.
+  const QSize size = reader.size();
+  if (size.width() > MaxPicturePixels || size.height() > MaxPicturePixels)
+    return failed(QStringLiteral("Das Bild ist zu groß (%1, höchstens %2 x %2).").arg(size_text(size)).arg(MaxPicturePixels));
+
+  // Decode straight into an image of the reader's own format, made here so that a lack
+  // of memory is told as such.
+  const QImage::Format native = reader.imageFormat();
+  const bool known = size.isValid() && native != QImage::Format_Invalid;
+  // Only a JPEG decoder writes every row even of a short file; a BMP whose header
+  // promises more than the file holds must not cost the memory it promises.
+  PrefaultedImage target(known ? size : QSize(), native, format == "jpeg");
+  if (known && target.image.isNull())
+    return failed(QStringLiteral("Nicht genug Speicher für das Bild (%1).").arg(size_text(size)));
+  const bool read = reader.read(&target.image);
+  target.finish();
+  QImage image = std::move(target.image);
+  if (!read) return failed(QStringLiteral("Die Bilddatei ist beschädigt (%1).").arg(reader.errorString()));
+  const bool truncated = format == "jpeg" ? file.asked_past_end
+                         : format == "bmp" ? file.short_at_end || file.asked_past_end
+                                           : !gif_first_image_complete(path);
+  if (truncated) return failed(QStringLiteral("Die Bilddatei ist unvollständig."));
+  if (image.width() > MaxPicturePixels || image.height() > MaxPicturePixels)
+    return failed(QStringLiteral("Das Bild ist zu groß (%1, höchstens %2 x %2).")
+                      .arg(size_text(image.size()))
+                      .arg(MaxPicturePixels));
+
+  // A map is opaque: a transparent colour or an alpha channel shows its stored colour.
+  if (image.hasAlphaChannel()) {
+    if (image.format() == QImage::Format_Indexed8) {
+      QList<QRgb> table = image.colorTable();
+      for (QRgb& c : table) c = qRgb(qRed(c), qGreen(c), qBlue(c));
+      image.setColorTable(table);
+    } else {
+      image.convertTo(QImage::Format_RGB32);
+    }
+  }
+
+  PictureFile r;
+  r.image = std::move(image);
+  r.load.ok = true;
+  r.load.himetric_width = pixels_to_himetric(r.image.width());
+  r.load.himetric_height = pixels_to_himetric(r.image.height());
+  return r;
+}
+
+}  // namespace ortlux
