@@ -94,7 +94,8 @@ class Window {
   virtual ~Window() = default;
   virtual void setCaption(const std::string& caption) = 0;
   virtual std::string caption() const = 0;
-  // Place and size of the window's outer frame; a value the window refuses fails (StepFailed).
+  // Place of the window's frame and size of its client area, so a size read back and
+  // set again keeps every control in view; a value the window refuses fails (StepFailed).
   virtual float left() const = 0;
   virtual float top() const = 0;
   virtual float width() const = 0;
