@@ -101,13 +101,13 @@ void PrintTo(const LabelRow& r, std::ostream* os) { *os << r.name; }
 const LabelRow Labels[] = {
     {"Label12", QColor(255, 255, 255), QColor(255, 0, 0), Qt::AlignHCenter, "DejaVu Sans Mono", 14.25, true, true},
     {"Label2", QColor(192, 0, 0), QColor(), Qt::AlignRight, nullptr, 0, false, false},
-    {"Label3", QColor(224, 224, 224), QColor(), Qt::AlignLeft, "DejaVu Sans", 8.25, true, false},
-    {"Label4", QColor(224, 224, 224), QColor(), Qt::AlignLeft, "DejaVu Sans", 8.25, true, false},
+    {"Label3", QColor(224, 224, 224), QColor(), Qt::AlignLeft, "DejaVu Sans Condensed", 8.25, true, false},
+    {"Label4", QColor(224, 224, 224), QColor(), Qt::AlignLeft, "DejaVu Sans Condensed", 8.25, true, false},
     {"Label5", QColor(192, 192, 0), QColor(), Qt::AlignLeft, "DejaVu Sans Mono", 14.25, true, false},
-    {"Label6", QColor(192, 0, 0), QColor(), Qt::AlignLeft, "DejaVu Sans", 8.25, true, false},
+    {"Label6", QColor(192, 0, 0), QColor(), Qt::AlignLeft, "DejaVu Sans Condensed", 8.25, true, false},
     {"Label7", QColor(128, 128, 128), QColor(), Qt::AlignLeft, nullptr, 0, false, false},
-    {"Label8", QColor(0, 192, 192), QColor(), Qt::AlignLeft, "DejaVu Sans", 8.25, true, false},
-    {"Label13", QColor(255, 128, 128), QColor(), Qt::AlignHCenter, "DejaVu Sans", 9.75, false, false},
+    {"Label8", QColor(0, 192, 192), QColor(), Qt::AlignLeft, "DejaVu Sans Condensed", 8.25, true, false},
+    {"Label13", QColor(255, 128, 128), QColor(), Qt::AlignHCenter, "DejaVu Sans Condensed", 9.75, false, false},
     {"Label14", QColor(224, 224, 224), QColor(), Qt::AlignLeft, nullptr, 0, false, false},
 };
 

@@ -85,7 +85,10 @@ QFont Map_Font(const Font& font, const QFont& window_font) {
     f.setFamily(first_installed({"DejaVu Sans Mono", "Liberation Mono", "Noto Mono"}, QFontDatabase::FixedFont));
     f.setStyleHint(QFont::Monospace);
   } else if (font.family == "MS Sans Serif") {
-    f.setFamily(first_installed({"DejaVu Sans", "Liberation Sans", "Noto Sans"}, QFontDatabase::GeneralFont));
+    // The design's captions were measured in a narrow bitmap sans: a condensed face
+    // keeps "Satelliten: 10 (max. 12)" inside its label.
+    f.setFamily(first_installed({"DejaVu Sans Condensed", "DejaVu Sans", "Liberation Sans", "Noto Sans"},
+                                QFontDatabase::GeneralFont));
     f.setStyleHint(QFont::SansSerif);
   } else {
     f.setFamily(To_QString(font.family));
