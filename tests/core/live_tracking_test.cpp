@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/form1.hpp"
+#include "calibrated_map.hpp"
 #include "fake/fake_platform.hpp"
 
 using namespace ortlux;
@@ -22,15 +23,7 @@ std::string sentence(int n) {
 class LiveTracking : public testing::Test {
  protected:
   LiveTracking() {
-    f.Cal.RefLon = Value::Single(11);
-    f.Cal.RefLat = Value::Single(48);
-    f.Cal.ScaleX = Value::Single(6000);
-    f.Cal.ScaleY = Value::Single(-9000);
-    f.Cal.RefX = Value::Single(4000);
-    f.Cal.RefY = Value::Single(2500);
-    f.View.OffsetX = Value::Int16(0);
-    f.View.PictureWidth = Value::Single(30000);
-    f.View.PictureHeight = 20000;
+    Calibrate_Test_Map(f);
     f.Fix.LatText = "4803.000";
     p.serial_port.on_drained = [this] { f.Command4_Click(); };
     // Keep only what was drawn since the dispatch before: after a run it holds the

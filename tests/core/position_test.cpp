@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/form1.hpp"
+#include "calibrated_map.hpp"
 #include "fake/fake_platform.hpp"
 #include "gps/position.hpp"
 
@@ -37,15 +38,7 @@ bool track_finite(const TrackRing& t) {
 class Position : public testing::Test {
  protected:
   Position() {
-    f.Cal.RefLon = Value::Single(11);
-    f.Cal.RefLat = Value::Single(48);
-    f.Cal.ScaleX = Value::Single(6000);
-    f.Cal.ScaleY = Value::Single(-9000);
-    f.Cal.RefX = Value::Single(4000);
-    f.Cal.RefY = Value::Single(2500);
-    f.View.OffsetX = Value::Int16(0);
-    f.View.PictureWidth = Value::Single(30000);
-    f.View.PictureHeight = 20000;
+    Calibrate_Test_Map(f);
     f.Fix.LonText = "01130.000";
     f.Fix.LatText = "4803.000";
   }
