@@ -19,38 +19,6 @@
 namespace ortlux::qt_test {
 namespace {
 
-constexpr QRgb RedPixel = 0xFFFF0000;
-
-// Every pixel differs from every other, so a view shifted by any amount shows.
-QImage unique_picture(int w, int h) {
-  QImage img(w, h, QImage::Format_RGB32);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) img.setPixel(x, y, qRgb(x % 256, y % 256, (x / 256) * 64 + (y / 256) * 16 + 8));
-  return img;
-}
-
-// The view shows the own picture painted at (ox, oy) pixels, black beyond it.
-::testing::AssertionResult Shows_Picture_At(const QtPictureBox& view, int ox, int oy) {
-  const QImage& shown = view.drawing();
-  const QImage& pic = view.ownPicture();
-  for (int y = 0; y < shown.height(); y += 3)
-    for (int x = 0; x < shown.width(); x += 3) {
-      const int px = x - ox, py = y - oy;
-      const QRgb want = pic.rect().contains(px, py) ? pic.pixel(px, py) : 0xFF000000;
-      if (shown.pixel(x, y) != want)
-        return ::testing::AssertionFailure() << "pixel " << x << "," << y << " is not the picture's " << px << ","
-                                             << py << " (offset " << ox << "," << oy << ")";
-    }
-  return ::testing::AssertionSuccess();
-}
-
-bool Red_Near(const QImage& img, int cx, int cy, int radius) {
-  for (int dy = -1; dy <= 1; ++dy)
-    for (int dx = -1; dx <= 1; ++dx)
-      if (img.pixel(cx + radius + dx, cy + dy) == RedPixel) return true;
-  return false;
-}
-
 class MapHandling : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -230,7 +198,7 @@ TEST_F(MapHandling, TwoDoubleClicksTakeTheCalibrationThroughTheInputBoxesAndKali
   EXPECT_DOUBLE_EQ(f.Cal.Stage.num(), 1);
   EXPECT_EQ(f.Form.caption(), "Ortlux - " + f.View.MapPath + " - Startpunkt gesetzt -> Bitte weiteren Punkt setzen");
   // The place is marked where the user clicked: the ring of 10 pixels around it.
-  EXPECT_TRUE(Red_Near(view->drawing(), 17, 83, 10));
+  EXPECT_TRUE(Red_Near(view->drawing(), 17 + 10, 83));
 
   {
     // The "," retry: a comma typed for the point.
