@@ -262,10 +262,16 @@ void First_Run(const std::string& root) {
         EXPECT_NEAR(f.Fix.MarkerX, view_x(11 + 35.0798 / 60), 3);
         EXPECT_NEAR(f.Fix.MarkerY, view_y(48 + 8.9993 / 60), 3);
         writer = std::thread([&] { EXPECT_TRUE(send_paced(pty, walk)); });
+        settle = 0;
         phase = Walk;
         return false;
       case Walk: {
-        if (f.Label2.caption() != "12:00:04" || logged < capture.size() + walk.size()) return false;
+        // The last fix's pass lets handlers run before it draws the overlay: wait it out.
+        if (f.Label2.caption() != "12:00:04" || logged < capture.size() + walk.size()) {
+          settle = 0;
+          return false;
+        }
+        if (++settle < 10) return false;
         writer.join();
         EXPECT_EQ(f.Label3.caption(), "4809.000 Nord");
         EXPECT_EQ(f.Label4.caption(), "01136.000 Ost");
@@ -326,6 +332,13 @@ TEST(WholeRoad, CalibrateReceiveLogPanEndAndStartAgain) {
     setenv("ORTLUX_WHOLE_ROAD_DIR", root.c_str(), 1);
   }
   const std::string start = root + "/start", map = root + "/maps/Karte.jpg";
+  struct Remove {
+    std::string path;
+    ~Remove() {
+      std::error_code ec;
+      fs::remove_all(path, ec);
+    }
+  } remove{root};
 
   EXPECT_EXIT(First_Run(root), ::testing::ExitedWithCode(0), "");
   unsetenv("ORTLUX_WHOLE_ROAD_DIR");
@@ -376,8 +389,6 @@ TEST(WholeRoad, CalibrateReceiveLogPanEndAndStartAgain) {
     EXPECT_EQ(f.Form.caption(), "Ortlux - " + map + " - ist kalibriert");
   }
   fs::current_path(here);
-  std::error_code ec;
-  fs::remove_all(root, ec);
 }
 
 }  // namespace
