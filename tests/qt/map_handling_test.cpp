@@ -98,7 +98,7 @@ TEST_F(MapHandling, APressShowsTheMapAroundItTwiceAsLargeInTheMagnifier) {
   QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, QPoint(120, 90));
 }
 
-TEST_F(MapHandling, ALeftPressOnTheMarkerDragsTheReferenceAndShiftMakesItTenfold) {
+TEST_F(MapHandling, PressesOnTheMarkerDragTheReferenceLeftAndTheScalesRightShiftTenfold) {
   f.Cal.Stage = Value::Int16(1);
   f.Cal.RefX = Value::Single(1000);
   f.Cal.RefY = Value::Single(2000);
@@ -132,6 +132,18 @@ TEST_F(MapHandling, ALeftPressOnTheMarkerDragsTheReferenceAndShiftMakesItTenfold
   EXPECT_FALSE(f.RefDragging);
   QTest::mouseMove(view, QPoint(300, 200));
   EXPECT_DOUBLE_EQ(f.Cal.RefY.num(), 500 + 1575 * 10);
+
+  // A right press on the marker drags the scales, four times as fast, and does not pan.
+  f.Cal.ScaleX = Value::Single(40000);
+  f.Cal.ScaleY = Value::Single(-40000);
+  QTest::mousePress(view, Qt::RightButton, Qt::NoModifier, QPoint(200, 100));
+  QTest::mouseMove(view, QPoint(210, 95));
+  EXPECT_DOUBLE_EQ(f.Cal.ScaleX.num(), 40000 - 3000 + 3150 * 4);
+  EXPECT_DOUBLE_EQ(f.Cal.ScaleY.num(), -40000 - 1500 + 1425 * 4);
+  EXPECT_DOUBLE_EQ(f.View.OffsetX.num(), 0);
+  EXPECT_FLOAT_EQ(f.View.OffsetY, 0);
+  QTest::mouseRelease(view, Qt::RightButton, Qt::NoModifier, QPoint(210, 95));
+  EXPECT_EQ(f.ScaleDragging, 0);
 }
 
 TEST_F(MapHandling, AModifierWithAKeySetsTheFactorTenAndAnyReleaseOne) {
