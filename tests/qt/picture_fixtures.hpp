@@ -38,4 +38,37 @@ inline void write_bytes(const QString& path, const QByteArray& bytes) {
   ASSERT_EQ(f.write(bytes), bytes.size());
 }
 
+constexpr QRgb MarkRed = 0xFFFF0000;  // the marks the map is drawn with
+
+// Every pixel differs from every other, so a view shifted by any amount shows.
+inline QImage unique_picture(int w, int h) {
+  QImage img(w, h, QImage::Format_RGB32);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) img.setPixel(x, y, qRgb(x % 256, y % 256, (x / 256) * 64 + (y / 256) * 16 + 8));
+  return img;
+}
+
+// The view shows the own picture painted at (ox, oy) pixels, black beyond it.
+inline ::testing::AssertionResult Shows_Picture_At(const QtPictureBox& view, int ox, int oy) {
+  const QImage& shown = view.drawing();
+  const QImage& pic = view.ownPicture();
+  for (int y = 0; y < shown.height(); y += 3)
+    for (int x = 0; x < shown.width(); x += 3) {
+      const int px = x - ox, py = y - oy;
+      const QRgb want = pic.rect().contains(px, py) ? pic.pixel(px, py) : 0xFF000000;
+      if (shown.pixel(x, y) != want)
+        return ::testing::AssertionFailure() << "pixel " << x << "," << y << " is not the picture's " << px << ","
+                                             << py << " (offset " << ox << "," << oy << ")";
+    }
+  return ::testing::AssertionSuccess();
+}
+
+// Red drawn at the pixel or one beside it.
+inline bool Red_Near(const QImage& img, int x, int y) {
+  for (int dy = -1; dy <= 1; ++dy)
+    for (int dx = -1; dx <= 1; ++dx)
+      if (img.valid(x + dx, y + dy) && img.pixel(x + dx, y + dy) == MarkRed) return true;
+  return false;
+}
+
 }  // namespace ortlux::qt_test
