@@ -80,7 +80,6 @@ struct AtGuide {
   qsizetype length = 0;
   bool information = false;
   bool window_visible = true;
-  std::string caption;
   bool map_loaded = true;
 };
 
@@ -95,7 +94,6 @@ AtGuide Start_Up(QtPlatform& platform, std::unique_ptr<Form1>& form) {
       seen.length = box->text().size();
       seen.information = box->icon() == QMessageBox::Information;
       seen.window_visible = platform.window()->isVisible();
-      seen.caption = platform.window()->windowTitle().toStdString();
       seen.map_loaded = form->Picture1.hasPicture();
       box->button(QMessageBox::Ok)->click();
     }});
@@ -303,8 +301,12 @@ std::string file_text(const QString& path) { return file_bytes(path).toStdString
       " " + n(f.Cal.ScaleY.num()) + " " + n(f.Cal.RefX.num()) + " " + n(f.Cal.RefY.num()) + "\n" +
       "picture: " + (f.Picture1.hasPicture() ? "yes " : "no ") + n(f.View.PictureWidth.num()) + " x " +
       n(f.View.PictureHeight) + "\n";
+  const auto* view = qobject_cast<QtPictureBox*>(platform.control("Picture1"));
+  const bool map_in_view =
+      view && first_difference(view->drawing().copy(0, 0, 300, 200), pattern(300, 200)).empty();
+  const std::string shown = std::string("view shows the map: ") + (map_in_view ? "yes" : "no") + "\n";
   QFile out(QDir(root).filePath("seen.txt"));
-  if (out.open(QIODevice::WriteOnly)) out.write(seen.data(), qint64(seen.size()));
+  if (out.open(QIODevice::WriteOnly)) out.write((seen + shown).data(), qint64(seen.size() + shown.size()));
   out.close();
   form->Cal.RefX = Value::Single(123.5f);
   QTest::mouseClick(Button_Of(platform, "Command2"), Qt::LeftButton);
@@ -344,7 +346,8 @@ TEST(MapWindowDeathTest, SettingsOfOneRunRestoreTheNextWithTheMapAndItsCalibrati
             "port: 7\n"
             "place: 1500 1200 10500 6000\n"
             "calibration: 11.5 48.25 1000 2000 10 20\n"
-            "picture: yes 4500 x 3000\n");
+            "picture: yes 4500 x 3000\n"
+            "view shows the map: yes\n");
   EXPECT_EQ(file_text(d.filePath("Ortlux.ini")), settings);
   EXPECT_EQ(file_text(d.filePath("karte.map")), "11.5,48.25,1000,2000,123.5,20\r\n") << "\"Ende\" saves it";
 }
