@@ -69,6 +69,22 @@ TEST_F(Drawing, PaintPictureCopiesThePictureAtItsOffsetAndKeepsTheRest) {
   EXPECT_EQ(box.drawing(), before);
 }
 
+// A new map shows at once, before anything paints it at the view offset; the marks on
+// the old one go, and a map that fails to load leaves none in sight.
+TEST_F(Drawing, ANewPictureShowsAtOnceFromTheTopLeftOnTheBackground) {
+  const QImage pic = pattern(60, 40);
+  ASSERT_TRUE(pic.save(dir.filePath("p.bmp"), "BMP"));
+  box.line(tw(0), tw(70), tw(99), tw(70), ortlux::White);
+  ASSERT_TRUE(box.loadPicture(dir.filePath("p.bmp").toStdString()).ok);
+  for (int y = 0; y < 80; ++y)
+    for (int x = 0; x < 100; ++x) ASSERT_EQ(at(x, y), x < 60 && y < 40 ? pic.pixel(x, y) : Black) << x << "," << y;
+
+  ASSERT_FALSE(box.loadPicture(dir.filePath("nowhere.bmp").toStdString()).ok);
+  QImage black(100, 80, QImage::Format_RGB32);
+  black.fill(Black);
+  EXPECT_EQ(box.drawing(), black);
+}
+
 TEST_F(Drawing, FollowsTheBoxSizeAndKeepsWhatItShowed) {
   box.setDrawWidth(1);
   box.line(tw(0), tw(5), tw(99), tw(5), ortlux::White);
@@ -93,7 +109,7 @@ TEST_F(Drawing, AGreyPictureIsPaintedInItsGreys) {
     EXPECT_EQ(qRed(c), qGreen(c));
     EXPECT_EQ(qRed(c), qBlue(c));
   }
-  EXPECT_EQ(at(4, 5), Black);
+  EXPECT_EQ(at(25, 5), Black);
   EXPECT_EQ(at(25, 15), Black);
 }
 

@@ -38,6 +38,15 @@ void QtPictureBox::setEvents(FormEvents* events) {
 PictureLoad QtPictureBox::loadPicture(const std::string& path) {
   PictureFile f = read_picture_file(QString::fromStdString(path));
   own_ = std::move(f.image);
+  // Like a picture box given a new picture, the view shows it at once from its
+  // top-left corner on its background, without the marks made on the map before; a
+  // picture that failed leaves the background alone, so no old map is left in sight.
+  if (persistent_) {
+    QImage& img = fit_to_widget();
+    img.fill(back_);
+    paint_image_at(img, own_, 0, 0);
+    update();
+  }
   return f.load;
 }
 
