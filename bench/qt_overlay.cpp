@@ -2,9 +2,13 @@
 // read, cut, decode, status panel, live position with the repaint of the view from a
 // 16000 x 12000 map, 999 track segments, ring, heading line and magnifier. Beside it
 // the repaint of the view alone, measured in the same run; the medians and their
-// ratio are printed at the end.
+// ratio are printed at the end. A third run repeats the pass with the window shown,
+// where the dispatches inside the pass also repaint the controls.
 //
+//   cmake -S . -B build -G Ninja -DORTLUX_BENCH=ON && ninja -C build bench_qt_overlay
 //   build/bench/bench_qt_overlay
+//
+// The map is made and loaded first (a few seconds, about 1 GB of memory).
 
 #include <benchmark/benchmark.h>
 
