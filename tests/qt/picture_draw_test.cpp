@@ -248,15 +248,18 @@ TEST_F(Magnifier, EnlargesTwofoldNearestNeighbourAtOneOne) {
 }
 
 TEST_F(Magnifier, SourceBeyondTheViewGivesBlack) {
-  magnifier.stretchFrom(view, 1, 1, 130, 130, -32, 50, 65, 65);  // left of and below the view
   const QImage& shown = magnifier.shown();
-  for (int i = 0; i < 65; ++i)
-    for (int j = 0; j < 65; ++j) {
-      const int sx = -32 + i, sy = 50 + j;
-      const QRgb want = (sx >= 0 && sy < 80) ? pic.pixel(sx, sy) : Black;
-      ASSERT_EQ(shown.pixel(1 + 2 * i, 1 + 2 * j), want) << i << "," << j;
-      ASSERT_EQ(shown.pixel(2 + 2 * i, 2 + 2 * j), want) << i << "," << j;
-    }
+  // Left of and below the view; right of and above it.
+  for (QPoint corner : {QPoint(-32, 50), QPoint(70, -20)}) {
+    magnifier.stretchFrom(view, 1, 1, 130, 130, corner.x(), corner.y(), 65, 65);
+    for (int i = 0; i < 65; ++i)
+      for (int j = 0; j < 65; ++j) {
+        const int sx = corner.x() + i, sy = corner.y() + j;
+        const QRgb want = (sx >= 0 && sx < 100 && sy >= 0 && sy < 80) ? pic.pixel(sx, sy) : Black;
+        ASSERT_EQ(shown.pixel(1 + 2 * i, 1 + 2 * j), want) << i << "," << j;
+        ASSERT_EQ(shown.pixel(2 + 2 * i, 2 + 2 * j), want) << i << "," << j;
+      }
+  }
   // Wholly outside, and far away: all black, no crash.
   magnifier.stretchFrom(view, 1, 1, 130, 130, 2000000000, -2000000000, 65, 65);
   for (int y = 0; y < 136; ++y)

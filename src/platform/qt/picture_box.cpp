@@ -76,8 +76,8 @@ void QtPictureBox::line(float x1, float y1, float x2, float y2, Colour c) {
 
 void QtPictureBox::lines(std::span<const Segment> segments, Colour c) {
   QImage& img = fit_to_widget();
-  std::vector<QLine> fitted;
-  fitted.reserve(segments.size());
+  std::vector<QLine>& fitted = fitted_;
+  fitted.clear();
   for (const Segment& s : segments) {
     const QPointF a = to_pixels(s.x1, s.y1), b = to_pixels(s.x2, s.y2);
     QLine l;

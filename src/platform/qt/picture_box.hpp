@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QWidget>
+#include <vector>
 
 #include "platform/qt/picture_draw.hpp"
 #include "platform/ui.hpp"
@@ -72,6 +73,7 @@ class QtPictureBox : public QWidget, public PictureBox {
   // any other repaint is the platform's and shows the background.
   bool copy_awaits_paint_ = false;
   DrawState state_;
+  std::vector<QLine> fitted_;  // kept from call to call: the track is drawn on every pass
   FormEvents* events_ = nullptr;
 };
 

@@ -16,6 +16,13 @@ constexpr double FarOutside = 8192;
 
 int to_pixel(double v) { return static_cast<int>(std::floor(v + 0.5)); }
 
+// std::ceil for values well inside the int range (everything drawn is pulled in that
+// far first), without the library call: truncation already is the ceiling below 0.
+int ceil_int(double v) {
+  const int i = static_cast<int>(v);
+  return i < v ? i + 1 : i;
+}
+
 QPen pen_for(Colour c, const DrawState& st) {
   return QPen(to_qcolor(c), st.draw_width, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin);
 }
@@ -100,6 +107,10 @@ void draw_lines(QImage& img, std::span<const QLine> lines, Colour c, const DrawS
   const QRgb colour = to_qcolor(c).rgb();
   const double hw = st.draw_width / 2.0;
   const int w = img.width(), h = img.height();
+  // Rows by address: scanLine() checks for a shared image on every call, and a track
+  // asks for some five thousand rows a pass.
+  uchar* const bits = img.bits();
+  const qsizetype stride = img.bytesPerLine();
   for (const QLine& l : lines) {
     // The line is the rectangle around the segment from pixel centre to pixel centre,
     // draw width across and half of it beyond each end; a pixel belongs to it when its
@@ -120,8 +131,8 @@ void draw_lines(QImage& img, std::span<const QLine> lines, Colour c, const DrawS
       slope[e] = py[e] == py[f] ? 0 : (px[f] - px[e]) / (py[f] - py[e]);
     }
     // Rows whose centre lies in [top, bottom).
-    const int y0 = std::max(0, static_cast<int>(std::ceil(top - 0.5)));
-    const int y1 = std::min(h, static_cast<int>(std::ceil(bottom - 0.5)));
+    const int y0 = std::max(0, ceil_int(top - 0.5));
+    const int y1 = std::min(h, ceil_int(bottom - 0.5));
     for (int y = y0; y < y1; ++y) {
       const double yc = y + 0.5;
       double left = 1e300, right = -1e300;
@@ -133,9 +144,9 @@ void draw_lines(QImage& img, std::span<const QLine> lines, Colour c, const DrawS
       }
       if (left > right) continue;
       // Columns whose centre lies in [left, right).
-      const int x0 = std::max(0, static_cast<int>(std::ceil(left - 0.5)));
-      const int x1 = std::min(w, static_cast<int>(std::ceil(right - 0.5)));
-      auto* row = reinterpret_cast<QRgb*>(img.scanLine(y));
+      const int x0 = std::max(0, ceil_int(left - 0.5));
+      const int x1 = std::min(w, ceil_int(right - 0.5));
+      auto* row = reinterpret_cast<QRgb*>(bits + y * stride);
       for (int x = x0; x < x1; ++x) row[x] = colour;
     }
   }
@@ -200,15 +211,23 @@ void stretch_copy(QImage& dst, int dx, int dy, int dw, int dh, const QImage& src
   std::vector<int64_t> cols(target.width());
   for (int c = 0; c < target.width(); ++c) cols[c] = source_of(target.left() + c - dx, sx, sw, dw);
   const QRgb black = qRgb(0, 0, 0);
+  const int64_t src_w = s.isNull() ? 0 : s.width(), src_h = s.isNull() ? 0 : s.height();
+  const int width = target.width();
+  // The columns grow with c: those left of the source, those in it, those right of it.
+  int first = 0, last = width;
+  while (first < width && cols[first] < 0) ++first;
+  while (last > first && cols[last - 1] >= src_w) --last;
   for (int r = 0; r < target.height(); ++r) {
     const int64_t row = source_of(target.top() + r - dy, sy, sh, dh);
     auto* out = reinterpret_cast<QRgb*>(dst.scanLine(target.top() + r)) + target.left();
-    const bool row_in = !s.isNull() && row >= 0 && row < s.height();
-    const auto* in = row_in ? reinterpret_cast<const QRgb*>(s.constScanLine(static_cast<int>(row))) : nullptr;
-    for (int c = 0; c < target.width(); ++c) {
-      const int64_t col = cols[c];
-      out[c] = (in && col >= 0 && col < s.width()) ? in[col] : black;
+    if (row < 0 || row >= src_h) {
+      std::fill(out, out + width, black);
+      continue;
     }
+    const auto* in = reinterpret_cast<const QRgb*>(s.constScanLine(static_cast<int>(row)));
+    std::fill(out, out + first, black);
+    for (int c = first; c < last; ++c) out[c] = in[cols[c]];
+    std::fill(out + last, out + width, black);
   }
 }
 
