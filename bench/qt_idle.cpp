@@ -1,7 +1,14 @@
 // Idle cost of the Qt program while it receives through a pseudo-terminal: CPU time
 // of the program and the delay from a byte written by the "receiver" to the sentence
 // it completes being cut, each for 10 seconds of a capture played at 4800 baud and of
-// silence; once with the bounded idle wait and once with a loop that never waits.
+// silence; once with the bounded idle wait and once with a loop that never waits. The
+// targets are judged on a byte per write, a wake for every byte; a last run hands the
+// capture on 8 bytes at a time, as a UART's receive FIFO or a USB adapter does.
+//
+// Observation points, both outside the program: a tap on Comm1 notes when a read
+// brought bytes, and a tap on the time caption (Label2) notes each write of it; the
+// status panel writes it once per cut sentence, after its dispatch point, so "cut" is
+// measured a little late, never early. The map is calibrated around the capture.
 //
 // A whole process is measured, so this is a plain program. It prints PASS or FAIL per
 // target and exits 0 either way; it is a measurement, not a test.
@@ -178,11 +185,14 @@ class BenchPlatform : public QtPlatform {
   std::optional<LabelTap> time_tap;
 };
 
-// The receiver: one byte every 1/480 s at the pty master, from the moment the port is
-// open until told to stop; notes when each byte went out.
+// The receiver: the capture at 480 bytes a second at the pty master, from the moment the
+// port is open until told to stop; notes when each byte went out. `chunk` bytes go out
+// together as soon as the last of them is due: 1 is the hardest case, a wake for every
+// byte; 8 is how a 16550 UART's receive FIFO (trigger level 8) or a USB adapter hands
+// bytes on at this rate.
 class Writer {
  public:
-  Writer(int master, const std::string& bytes) : master_(master), bytes_(bytes) {
+  Writer(int master, const std::string& bytes, size_t chunk) : master_(master), bytes_(bytes), chunk_(chunk) {
     written.reserve(size_t(BytesPerSecond * 120));
     thread_ = std::thread([this] { run(); });
   }
@@ -212,15 +222,21 @@ class Writer {
       cv_.wait(lock, [this] { return go_; });
     }
     const int64_t t0 = now_ns();
-    for (size_t i = 0; !stop_; ++i) {
-      const int64_t due = t0 + int64_t(double(i) * 1e9 / BytesPerSecond);
+    std::string out;
+    for (size_t i = 0; !stop_; i += chunk_) {
+      const int64_t due = t0 + int64_t(double(i + chunk_ - 1) * 1e9 / BytesPerSecond);
       timespec ts{time_t(due / 1000000000), long(due % 1000000000)};
       while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
       }
       if (stop_) break;
-      const char c = bytes_[i % bytes_.size()];
-      written.push_back(now_ns());
-      while (::write(master_, &c, 1) != 1 && (errno == EINTR || errno == EAGAIN)) {
+      out.clear();
+      for (size_t k = 0; k < chunk_; ++k) out += bytes_[(i + k) % bytes_.size()];
+      const int64_t at = now_ns();
+      for (size_t k = 0; k < chunk_; ++k) written.push_back(at);
+      for (size_t done = 0; done < out.size();) {
+        const ssize_t n = ::write(master_, out.data() + done, out.size() - done);
+        if (n > 0) done += size_t(n);
+        else if (errno != EINTR && errno != EAGAIN) break;
       }
     }
     cpu_ns = thread_cpu_ns();
@@ -228,6 +244,7 @@ class Writer {
 
   int master_;
   const std::string& bytes_;
+  size_t chunk_;
   std::mutex m_;
   std::condition_variable cv_;
   bool go_ = false;
@@ -258,7 +275,7 @@ class Bench {
       : p_(p), f_(f), dir_(dir.path()), seconds_(seconds) {}
 
   // One run of "Start" to a "Stop" by timer; `stream` null: nothing arrives.
-  Figures run(const std::string* stream, std::chrono::milliseconds idle_wait) {
+  Figures run(const std::string* stream, std::chrono::milliseconds idle_wait, size_t chunk = 1) {
     int master = -1, slave = -1;
     char name[256] = {};
     if (openpty(&master, &slave, name, nullptr, nullptr) != 0) {
@@ -275,7 +292,7 @@ class Bench {
     p_.tap.received = 0;
     p_.time_tap->writes.clear();
     std::optional<Writer> writer;
-    if (stream) writer.emplace(master, *stream);
+    if (stream) writer.emplace(master, *stream, chunk);
     p_.tap.on_open = [&] {
       if (writer) writer->start();
     };
@@ -417,12 +434,13 @@ int main(int argc, char** argv) {
   load_calibrated_map(form, dir, *stream);
   platform.show();
 
-  Figures waiting_data, waiting_idle, spinning_data, spinning_idle;
+  Figures waiting_data, waiting_idle, spinning_data, spinning_idle, waiting_chunks;
   QTimer::singleShot(0, [&] {
     waiting_data = Bench(platform, form, dir, seconds).run(&*stream, QtPlatform::DefaultIdleWait);
     waiting_idle = Bench(platform, form, dir, seconds).run(nullptr, QtPlatform::DefaultIdleWait);
     spinning_data = Bench(platform, form, dir, seconds).run(&*stream, std::chrono::milliseconds(0));
     spinning_idle = Bench(platform, form, dir, seconds).run(nullptr, std::chrono::milliseconds(0));
+    waiting_chunks = Bench(platform, form, dir, seconds).run(&*stream, QtPlatform::DefaultIdleWait, 8);
     // exit, not quit: quit closes the window first, and its close ends the program.
     QCoreApplication::exit(0);
   });
@@ -436,6 +454,9 @@ int main(int argc, char** argv) {
   std::printf("loop that never waits (idle wait 0):\n");
   print_run("capture", spinning_data);
   print_run("nothing arriving", spinning_idle);
+  std::printf("bounded idle wait, for comparison: the capture handed on 8 bytes at a time, as a UART FIFO does\n"
+              "(latency counted from the write of the 8 bytes):\n");
+  print_run("capture in 8-byte chunks", waiting_chunks);
   std::printf("never-waiting / bounded, CPU of the main thread: capture %.0fx, nothing arriving %.0fx\n",
               ratio(spinning_data.main_cpu, waiting_data.main_cpu), ratio(spinning_idle.main_cpu, waiting_idle.main_cpu));
   std::printf("never-waiting / bounded, p99 cuttable->cut: %.2f\n",
