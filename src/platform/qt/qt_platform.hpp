@@ -40,9 +40,12 @@ class QtPlatform : public Platform {
   QWidget* window() const;
   // A control of the window by its layout name ("Command1", "VScroll1", ...), or nullptr.
   QWidget* control(const std::string& name) const;
-  // The longest DoEventsOrWait waits when nothing arrives.
+  // The longest DoEventsOrWait waits when nothing arrives; 0 makes a loop that never waits.
   void setIdleWait(std::chrono::milliseconds bound);
-  static constexpr std::chrono::milliseconds DefaultIdleWait{20};
+  // Serial data, timers and window events end the wait early, so the bound only sets
+  // how often an idle receiver wakes. Each wake costs tens of microseconds of CPU
+  // (more after a longer sleep): at 20 ms the idle loop took about 0.7 % of a core.
+  static constexpr std::chrono::milliseconds DefaultIdleWait{100};
 
  private:
   std::unique_ptr<QtPlatformImpl> d_;
