@@ -1,7 +1,6 @@
 #pragma once
 // A temporary folder per test, and whole-file reads and writes.
 
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
