@@ -84,7 +84,13 @@ void QtPictureBox::lines(std::span<const Segment> segments, Colour c) {
     if (fit_segment(a.x(), a.y(), b.x(), b.y(), img.width(), img.height(), state_.draw_width, l)) fitted.push_back(l);
   }
   if (fitted.empty()) return;
-  draw_lines(img, fitted, c, state_);
+  // A batch is the track, drawn again after every sentence; a single line goes straight
+  // in, so the heading line does not push the track out of what is kept.
+  if (segments.size() > 1) {
+    track_.draw(img, fitted, c, state_);
+  } else {
+    draw_lines(img, fitted, c, state_);
+  }
   update();
 }
 

@@ -14,7 +14,12 @@ namespace {
 // the rasteriser works in fixed point and must not see millions.
 constexpr double FarOutside = 8192;
 
-int to_pixel(double v) { return static_cast<int>(std::floor(v + 0.5)); }
+// std::floor(v + 0.5) for values well inside the int range, without the library call.
+int to_pixel(double v) {
+  const double t = v + 0.5;
+  const int i = static_cast<int>(t);
+  return i > t ? i - 1 : i;
+}
 
 // std::ceil for values well inside the int range (everything drawn is pulled in that
 // far first), without the library call: truncation already is the ceiling below 0.
@@ -102,54 +107,135 @@ bool fit_segment(double x1, double y1, double x2, double y2, int w, int h, int p
   return true;
 }
 
-void draw_lines(QImage& img, std::span<const QLine> lines, Colour c, const DrawState& st) {
-  if (lines.empty() || img.isNull() || img.format() != QImage::Format_RGB32) return;
-  const QRgb colour = to_qcolor(c).rgb();
-  const double hw = st.draw_width / 2.0;
-  const int w = img.width(), h = img.height();
+namespace {
+
+// The rows of one line as spans, clipped to w x h.
+void line_spans(const QLine& l, double hw, int w, int h, std::vector<LineSpan>& out) {
+  // The line is the rectangle around the segment from pixel centre to pixel centre,
+  // draw width across and half of it beyond each end; a pixel belongs to it when its
+  // centre does. A point is a square of the draw width.
+  const double ax = l.x1() + 0.5, ay = l.y1() + 0.5, bx = l.x2() + 0.5, by = l.y2() + 0.5;
+  const double len = std::hypot(bx - ax, by - ay);
+  const double ux = len > 0 ? (bx - ax) / len : 1, uy = len > 0 ? (by - ay) / len : 0;
+  const double ex = ux * hw, ey = uy * hw;  // along the segment
+  const double nx = -ey, ny = ex;           // across it
+  const double px[4] = {ax - ex + nx, bx + ex + nx, bx + ex - nx, ax - ex - nx};
+  const double py[4] = {ay - ey + ny, by + ey + ny, by + ey - ny, ay - ey - ny};
+  const double top = std::min({py[0], py[1], py[2], py[3]}), bottom = std::max({py[0], py[1], py[2], py[3]});
+  double lo[4], hi[4], slope[4];
+  for (int e = 0; e < 4; ++e) {
+    const int f = (e + 1) & 3;
+    lo[e] = std::min(py[e], py[f]);
+    hi[e] = py[e] == py[f] ? -1e300 : std::max(py[e], py[f]);  // a level edge meets no row
+    slope[e] = py[e] == py[f] ? 0 : (px[f] - px[e]) / (py[f] - py[e]);
+  }
+  // Rows whose centre lies in [top, bottom).
+  const int y0 = std::max(0, ceil_int(top - 0.5));
+  const int y1 = std::min(h, ceil_int(bottom - 0.5));
+  for (int y = y0; y < y1; ++y) {
+    const double yc = y + 0.5;
+    double left = 1e300, right = -1e300;
+    for (int e = 0; e < 4; ++e) {
+      if (yc < lo[e] || yc > hi[e]) continue;
+      const double x = px[e] + (yc - py[e]) * slope[e];
+      left = std::min(left, x);
+      right = std::max(right, x);
+    }
+    if (left > right) continue;
+    // Columns whose centre lies in [left, right).
+    const int x0 = std::max(0, ceil_int(left - 0.5));
+    const int x1 = std::min(w, ceil_int(right - 0.5));
+    if (x0 < x1) out.push_back(LineSpan{y, x0, x1});
+  }
+}
+
+void fill_spans(QImage& img, std::span<const LineSpan> spans, QRgb colour) {
   // Rows by address: scanLine() checks for a shared image on every call, and a track
   // asks for some five thousand rows a pass.
   uchar* const bits = img.bits();
   const qsizetype stride = img.bytesPerLine();
-  for (const QLine& l : lines) {
-    // The line is the rectangle around the segment from pixel centre to pixel centre,
-    // draw width across and half of it beyond each end; a pixel belongs to it when its
-    // centre does. A point is a square of the draw width.
-    const double ax = l.x1() + 0.5, ay = l.y1() + 0.5, bx = l.x2() + 0.5, by = l.y2() + 0.5;
-    const double len = std::hypot(bx - ax, by - ay);
-    const double ux = len > 0 ? (bx - ax) / len : 1, uy = len > 0 ? (by - ay) / len : 0;
-    const double ex = ux * hw, ey = uy * hw;  // along the segment
-    const double nx = -ey, ny = ex;           // across it
-    const double px[4] = {ax - ex + nx, bx + ex + nx, bx + ex - nx, ax - ex - nx};
-    const double py[4] = {ay - ey + ny, by + ey + ny, by + ey - ny, ay - ey - ny};
-    const double top = std::min({py[0], py[1], py[2], py[3]}), bottom = std::max({py[0], py[1], py[2], py[3]});
-    double lo[4], hi[4], slope[4];
-    for (int e = 0; e < 4; ++e) {
-      const int f = (e + 1) & 3;
-      lo[e] = std::min(py[e], py[f]);
-      hi[e] = py[e] == py[f] ? -1e300 : std::max(py[e], py[f]);  // a level edge meets no row
-      slope[e] = py[e] == py[f] ? 0 : (px[f] - px[e]) / (py[f] - py[e]);
-    }
-    // Rows whose centre lies in [top, bottom).
-    const int y0 = std::max(0, ceil_int(top - 0.5));
-    const int y1 = std::min(h, ceil_int(bottom - 0.5));
-    for (int y = y0; y < y1; ++y) {
-      const double yc = y + 0.5;
-      double left = 1e300, right = -1e300;
-      for (int e = 0; e < 4; ++e) {
-        if (yc < lo[e] || yc > hi[e]) continue;
-        const double x = px[e] + (yc - py[e]) * slope[e];
-        left = std::min(left, x);
-        right = std::max(right, x);
-      }
-      if (left > right) continue;
-      // Columns whose centre lies in [left, right).
-      const int x0 = std::max(0, ceil_int(left - 0.5));
-      const int x1 = std::min(w, ceil_int(right - 0.5));
-      auto* row = reinterpret_cast<QRgb*>(bits + y * stride);
-      for (int x = x0; x < x1; ++x) row[x] = colour;
-    }
+  for (const LineSpan& s : spans) {
+    auto* row = reinterpret_cast<QRgb*>(bits + s.row * stride);
+    std::fill(row + s.x0, row + s.x1, colour);
   }
+}
+
+bool drawable(const QImage& img) { return !img.isNull() && img.format() == QImage::Format_RGB32; }
+
+}  // namespace
+
+void draw_lines(QImage& img, std::span<const QLine> lines, Colour c, const DrawState& st) {
+  if (lines.empty() || !drawable(img)) return;
+  std::vector<LineSpan> spans;
+  const double hw = st.draw_width / 2.0;
+  for (const QLine& l : lines) line_spans(l, hw, img.width(), img.height(), spans);
+  fill_spans(img, spans, to_qcolor(c).rgb());
+}
+
+namespace {
+
+uint32_t line_hash(const QLine& l) {
+  uint64_t k = (uint64_t(uint32_t(l.x1())) << 32 | uint32_t(l.y1())) * 0x9E3779B97F4A7C15ull;
+  k ^= (uint64_t(uint32_t(l.x2())) << 32 | uint32_t(l.y2())) * 0xC2B2AE3D27D4EB4Full;
+  return uint32_t(k >> 32) ^ uint32_t(k);
+}
+
+}  // namespace
+
+void LineRaster::draw(QImage& img, std::span<const QLine> lines, Colour c, const DrawState& st) {
+  if (lines.empty() || !drawable(img)) return;
+  const int w = img.width(), h = img.height();
+  // Another width or image size rasterises every line anew.
+  if (w != w_ || h != h_ || st.draw_width != width_) {
+    w_ = w;
+    h_ = h;
+    width_ = st.draw_width;
+    tables_[cur_].stamp = 0;
+  }
+  Table& prev = tables_[cur_];
+  Table& next = tables_[cur_ ^ 1];
+  size_t size = 64;
+  while (size < 2 * lines.size()) size *= 2;
+  if (next.cells.size() < size) {
+    next.cells.assign(size, Slot{});
+  }
+  if (++stamp_ == 0) {  // wrapped round: no slot may look in use
+    for (Table& t : tables_) {
+      t.cells.assign(t.cells.size(), Slot{});
+      t.stamp = 0;
+    }
+    stamp_ = 1;
+  }
+  next.stamp = stamp_;
+  next.spans.clear();
+  const size_t next_mask = next.cells.size() - 1, prev_mask = prev.cells.size() - 1;
+  const double hw = st.draw_width / 2.0;
+  for (const QLine& l : lines) {
+    const uint32_t hash = line_hash(l);
+    const uint32_t first = static_cast<uint32_t>(next.spans.size());
+    bool known = false;
+    if (prev.stamp != 0 && !prev.cells.empty()) {
+      for (size_t i = hash & prev_mask;; i = (i + 1) & prev_mask) {
+        const Slot& s = prev.cells[i];
+        if (s.stamp != prev.stamp) break;
+        if (s.line == l) {
+          next.spans.insert(next.spans.end(), prev.spans.begin() + s.first, prev.spans.begin() + s.first + s.count);
+          known = true;
+          break;
+        }
+      }
+    }
+    if (!known) line_spans(l, hw, w, h, next.spans);
+    size_t i = hash & next_mask;
+    while (next.cells[i].stamp == next.stamp) {
+      if (next.cells[i].line == l) break;  // the same line twice: its spans are in already
+      i = (i + 1) & next_mask;
+    }
+    if (next.cells[i].stamp != next.stamp)
+      next.cells[i] = Slot{l, next.stamp, first, static_cast<uint32_t>(next.spans.size() - first)};
+  }
+  cur_ ^= 1;
+  fill_spans(img, next.spans, to_qcolor(c).rgb());
 }
 
 void draw_circle(QImage& img, QPointF centre, double rx, double ry, const DrawState& st) {

@@ -5,7 +5,9 @@
 #include <QImage>
 #include <QLine>
 #include <QPointF>
+#include <cstdint>
 #include <span>
+#include <vector>
 
 #include "platform/ui.hpp"
 
@@ -30,6 +32,35 @@ bool fit_segment(double x1, double y1, double x2, double y2, int w, int h, int p
 // pixels: a track of 999 segments is drawn on every pass, and the painter's wide pens
 // cost several times as much. The image is RGB32, as every picture box image is.
 void draw_lines(QImage& img, std::span<const QLine> lines, Colour c, const DrawState& st);
+
+// One row of a line's pixels: columns [x0, x1) of the row.
+struct LineSpan {
+  int32_t row, x0, x1;
+};
+
+// draw_lines for a batch drawn again and again with few changes, as the track is after
+// every sentence: the rows of each line are kept from one call to the next and only
+// lines new since then are rasterised. The same pixels as draw_lines.
+class LineRaster {
+ public:
+  void draw(QImage& img, std::span<const QLine> lines, Colour c, const DrawState& st);
+
+ private:
+  struct Slot {
+    QLine line;
+    uint32_t stamp = 0;  // the table's stamp when the slot is in use
+    uint32_t first = 0, count = 0;
+  };
+  struct Table {
+    std::vector<Slot> cells;  // open addressing, a power of two
+    std::vector<LineSpan> spans;
+    uint32_t stamp = 0;  // 0: holds nothing
+  };
+  Table tables_[2];
+  int cur_ = 0;  // the table of the last call
+  uint32_t stamp_ = 0;
+  int w_ = -1, h_ = -1, width_ = -1;
+};
 
 // A circle around (cx, cy) with radii rx, ry in pixels: outlined in the fore colour,
 // filled when the fill style is solid.
