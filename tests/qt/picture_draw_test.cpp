@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QRandomGenerator>
 #include <QTest>
@@ -162,6 +164,56 @@ TEST_F(Drawing, BatchedLinesGiveThePixelsOfSeparateLines) {
     box.lines(std::span(segs).first(100), ortlux::White);
     for (const auto& s : std::span(segs).first(100)) one_by_one.line(s.x1, s.y1, s.x2, s.y2, ortlux::White);
     EXPECT_EQ(box.drawing(), one_by_one.drawing());
+  }
+}
+
+// The track is drawn again after every sentence with one point more, the oldest gone,
+// now and then the whole of it shifted by a scroll, at another width or in a resized
+// box: what is kept of the last batch must never change a pixel.
+TEST_F(Drawing, ABatchDrawnAgainAndAgainGivesThePixelsOfSeparateLines) {
+  QtPictureBox one_by_one(nullptr, box_spec(100, 80), 15, 15, true);
+  QRandomGenerator rng(815);
+  std::vector<QPointF> ring;  // pixels
+  QPointF at(50, 40);
+  auto step = [&] {
+    at += QPointF(rng.generateDouble() * 9 - 4.5, rng.generateDouble() * 7 - 3.5);
+    at = QPointF(std::clamp(at.x(), -15.0, 115.0), std::clamp(at.y(), -15.0, 95.0));
+    ring.push_back(at);
+    if (ring.size() > 60) ring.erase(ring.begin());
+  };
+  for (int i = 0; i < 60; ++i) step();
+  const ortlux::Colour colours[] = {ortlux::Red, ortlux::White, Blue};
+  for (int pass = 0; pass < 400; ++pass) {
+    SCOPED_TRACE(pass);
+    step();
+    if (pass % 97 == 50) {  // a scroll: every point moves
+      const QPointF by(rng.bounded(21) - 10, rng.bounded(21) - 10);
+      for (QPointF& p : ring) p += by;
+    }
+    if (pass == 150 || pass == 300) {
+      box.setDrawWidth(pass == 150 ? 1 : 3);
+      one_by_one.setDrawWidth(pass == 150 ? 1 : 3);
+    } else if (pass == 0) {
+      box.setDrawWidth(3);
+      one_by_one.setDrawWidth(3);
+    }
+    if (pass == 250) {
+      box.resize(90, 70);
+      one_by_one.resize(90, 70);
+    }
+    // The ring's seam moves along: the segment into the oldest point is left out, and
+    // some segments come twice.
+    std::vector<ortlux::Segment> segs;
+    const size_t seam = static_cast<size_t>(pass) % ring.size();
+    for (size_t k = 1; k < ring.size(); ++k) {
+      if (k == seam) continue;
+      segs.push_back({tw(ring[k - 1].x()), tw(ring[k - 1].y()), tw(ring[k].x()), tw(ring[k].y())});
+      if (k % 17 == 0) segs.push_back(segs.back());
+    }
+    const ortlux::Colour c = colours[pass % 3];
+    box.lines(segs, c);
+    for (const auto& s : segs) one_by_one.line(s.x1, s.y1, s.x2, s.y2, c);
+    ASSERT_EQ(box.drawing(), one_by_one.drawing());
   }
 }
 

@@ -172,16 +172,6 @@ void draw_lines(QImage& img, std::span<const QLine> lines, Colour c, const DrawS
   fill_spans(img, spans, to_qcolor(c).rgb());
 }
 
-namespace {
-
-uint32_t line_hash(const QLine& l) {
-  uint64_t k = (uint64_t(uint32_t(l.x1())) << 32 | uint32_t(l.y1())) * 0x9E3779B97F4A7C15ull;
-  k ^= (uint64_t(uint32_t(l.x2())) << 32 | uint32_t(l.y2())) * 0xC2B2AE3D27D4EB4Full;
-  return uint32_t(k >> 32) ^ uint32_t(k);
-}
-
-}  // namespace
-
 void LineRaster::draw(QImage& img, std::span<const QLine> lines, Colour c, const DrawState& st) {
   if (lines.empty() || !drawable(img)) return;
   const int w = img.width(), h = img.height();
@@ -190,49 +180,36 @@ void LineRaster::draw(QImage& img, std::span<const QLine> lines, Colour c, const
     w_ = w;
     h_ = h;
     width_ = st.draw_width;
-    tables_[cur_].stamp = 0;
+    kept_[cur_].lines.clear();
   }
-  Table& prev = tables_[cur_];
-  Table& next = tables_[cur_ ^ 1];
-  size_t size = 64;
-  while (size < 2 * lines.size()) size *= 2;
-  if (next.cells.size() < size) {
-    next.cells.assign(size, Slot{});
-  }
-  if (++stamp_ == 0) {  // wrapped round: no slot may look in use
-    for (Table& t : tables_) {
-      t.cells.assign(t.cells.size(), Slot{});
-      t.stamp = 0;
-    }
-    stamp_ = 1;
-  }
-  next.stamp = stamp_;
+  const Batch& prev = kept_[cur_];
+  Batch& next = kept_[cur_ ^ 1];
+  next.lines.clear();
   next.spans.clear();
-  const size_t next_mask = next.cells.size() - 1, prev_mask = prev.cells.size() - 1;
   const double hw = st.draw_width / 2.0;
+  // The track comes in the same order each time, with a line or two new or gone where
+  // the ring moved on: each line is looked for where the last one was found, and a
+  // line not found there is simply rasterised.
+  const size_t kept = prev.lines.size();
+  size_t at = 0;
   for (const QLine& l : lines) {
-    const uint32_t hash = line_hash(l);
-    const uint32_t first = static_cast<uint32_t>(next.spans.size());
-    bool known = false;
-    if (prev.stamp != 0 && !prev.cells.empty()) {
-      for (size_t i = hash & prev_mask;; i = (i + 1) & prev_mask) {
-        const Slot& s = prev.cells[i];
-        if (s.stamp != prev.stamp) break;
-        if (s.line == l) {
-          next.spans.insert(next.spans.end(), prev.spans.begin() + s.first, prev.spans.begin() + s.first + s.count);
-          known = true;
-          break;
-        }
-      }
+    const auto first = static_cast<uint32_t>(next.spans.size());
+    bool found = false;
+    for (const ptrdiff_t d : {0, 1, 2, -1, -2}) {
+      const ptrdiff_t j = static_cast<ptrdiff_t>(at) + d;
+      if (j < 0 || j >= static_cast<ptrdiff_t>(kept)) continue;
+      const Kept& k = prev.lines[static_cast<size_t>(j)];
+      if (k.line != l) continue;
+      next.spans.insert(next.spans.end(), prev.spans.begin() + k.first, prev.spans.begin() + k.first + k.count);
+      at = static_cast<size_t>(j) + 1;
+      found = true;
+      break;
     }
-    if (!known) line_spans(l, hw, w, h, next.spans);
-    size_t i = hash & next_mask;
-    while (next.cells[i].stamp == next.stamp) {
-      if (next.cells[i].line == l) break;  // the same line twice: its spans are in already
-      i = (i + 1) & next_mask;
+    if (!found) {
+      line_spans(l, hw, w, h, next.spans);
+      ++at;
     }
-    if (next.cells[i].stamp != next.stamp)
-      next.cells[i] = Slot{l, next.stamp, first, static_cast<uint32_t>(next.spans.size() - first)};
+    next.lines.push_back(Kept{l, first, static_cast<uint32_t>(next.spans.size() - first)});
   }
   cur_ ^= 1;
   fill_spans(img, next.spans, to_qcolor(c).rgb());

@@ -39,26 +39,23 @@ struct LineSpan {
 };
 
 // draw_lines for a batch drawn again and again with few changes, as the track is after
-// every sentence: the rows of each line are kept from one call to the next and only
-// lines new since then are rasterised. The same pixels as draw_lines.
+// every sentence: the rows of each line are kept from one call to the next and lines
+// found again in them are not rasterised anew. The same pixels as draw_lines.
 class LineRaster {
  public:
   void draw(QImage& img, std::span<const QLine> lines, Colour c, const DrawState& st);
 
  private:
-  struct Slot {
+  struct Kept {
     QLine line;
-    uint32_t stamp = 0;  // the table's stamp when the slot is in use
-    uint32_t first = 0, count = 0;
+    uint32_t first, count;  // its rows in the batch's spans
   };
-  struct Table {
-    std::vector<Slot> cells;  // open addressing, a power of two
+  struct Batch {
+    std::vector<Kept> lines;  // in the order drawn
     std::vector<LineSpan> spans;
-    uint32_t stamp = 0;  // 0: holds nothing
   };
-  Table tables_[2];
-  int cur_ = 0;  // the table of the last call
-  uint32_t stamp_ = 0;
+  Batch kept_[2];
+  int cur_ = 0;  // the batch of the last call
   int w_ = -1, h_ = -1, width_ = -1;
 };
 
