@@ -318,6 +318,38 @@ TEST_F(Magnifier, SourceBeyondTheViewGivesBlack) {
     for (int x = 0; x < 136; ++x) ASSERT_EQ(shown.pixel(x, y), Black);
 }
 
+// Any scale, not only the magnifier's: each destination pixel takes the source pixel
+// under its centre, sx + (2i + 1) sw / (2 dw) rounded down, black beyond the source.
+TEST(StretchCopy, TakesTheSourcePixelUnderEachDestinationCentre) {
+  const QImage src = pattern(100, 80);
+  struct Case {
+    const char* name;
+    int dx, dy, dw, dh, sx, sy, sw, sh;
+  };
+  const Case cases[] = {
+      {"twofold", 1, 1, 130, 130, 20, 10, 65, 65},  {"threefold, odd", 0, 3, 61, 47, 5, 7, 20, 15},
+      {"shrunk", 2, 2, 37, 29, 0, 0, 99, 79},       {"uneven", 0, 0, 70, 50, 3, 1, 41, 33},
+      {"past the edges", -7, -5, 90, 90, 70, -20, 45, 130}, {"one pixel", 10, 10, 40, 1, 50, 40, 1, 1},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    QImage dst(80, 70, QImage::Format_RGB32);
+    dst.fill(qRgb(1, 2, 3));
+    const QImage before = dst;
+    stretch_copy(dst, k.dx, k.dy, k.dw, k.dh, src, k.sx, k.sy, k.sw, k.sh);
+    for (int y = 0; y < dst.height(); ++y)
+      for (int x = 0; x < dst.width(); ++x) {
+        QRgb want = before.pixel(x, y);
+        if (x >= k.dx && x < k.dx + k.dw && y >= k.dy && y < k.dy + k.dh) {
+          const int64_t sx = k.sx + (2 * int64_t(x - k.dx) + 1) * k.sw / (2 * int64_t(k.dw));
+          const int64_t sy = k.sy + (2 * int64_t(y - k.dy) + 1) * k.sh / (2 * int64_t(k.dh));
+          want = sx >= 0 && sx < 100 && sy >= 0 && sy < 80 ? src.pixel(int(sx), int(sy)) : Black;
+        }
+        ASSERT_EQ(dst.pixel(x, y), want) << x << "," << y;
+      }
+  }
+}
+
 TEST_F(Magnifier, ACopyShowsUntilThePlatformRepaintsTheBox) {
   QWidget window;
   window.resize(300, 200);

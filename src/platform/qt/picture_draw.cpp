@@ -262,35 +262,72 @@ void paint_image_at(QImage& img, const QImage& pic, double x, double y) {
   p.drawImage(target.topLeft(), pic, source);
 }
 
+namespace {
+
+// The source index under the centre of destination pixel i, s0 + (2i + 1) ss / (2 ds)
+// rounded down, for i = i0, i0 + 1, ... in turn: the same numbers without a division
+// for each pixel. i0 >= 0, ss > 0, ds > 0.
+class SourceSteps {
+ public:
+  SourceSteps(int64_t s0, int64_t i0, int64_t ss, int64_t ds)
+      : s0_(s0), den_(2 * ds), q_((2 * i0 + 1) * ss / den_), rem_((2 * i0 + 1) * ss % den_), dq_(2 * ss / den_),
+        drem_(2 * ss % den_) {}
+  int64_t value() const { return s0_ + q_; }
+  void next() {
+    q_ += dq_;
+    rem_ += drem_;
+    if (rem_ >= den_) {
+      rem_ -= den_;
+      ++q_;
+    }
+  }
+
+ private:
+  int64_t s0_, den_, q_, rem_, dq_, drem_;
+};
+
+}  // namespace
+
 void stretch_copy(QImage& dst, int dx, int dy, int dw, int dh, const QImage& src, int sx, int sy, int sw, int sh) {
   if (dst.isNull() || dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return;
   const QRect target = QRect(dx, dy, dw, dh).intersected(dst.rect());
   if (target.isEmpty()) return;
   // Each destination pixel takes the source pixel under its centre.
-  auto source_of = [](int i, int s0, int ss, int ds) {
-    return s0 + static_cast<int64_t>(2 * static_cast<int64_t>(i) + 1) * ss / (2 * static_cast<int64_t>(ds));
-  };
   const QImage s = src.format() == QImage::Format_RGB32 ? src : src.convertToFormat(QImage::Format_RGB32);
-  std::vector<int64_t> cols(target.width());
-  for (int c = 0; c < target.width(); ++c) cols[c] = source_of(target.left() + c - dx, sx, sw, dw);
+  const int width = target.width();
+  std::vector<int64_t> cols(width);
+  SourceSteps col(sx, target.left() - dx, sw, dw);
+  for (int c = 0; c < width; ++c, col.next()) cols[c] = col.value();
   const QRgb black = qRgb(0, 0, 0);
   const int64_t src_w = s.isNull() ? 0 : s.width(), src_h = s.isNull() ? 0 : s.height();
-  const int width = target.width();
   // The columns grow with c: those left of the source, those in it, those right of it.
   int first = 0, last = width;
   while (first < width && cols[first] < 0) ++first;
   while (last > first && cols[last - 1] >= src_w) --last;
-  for (int r = 0; r < target.height(); ++r) {
-    const int64_t row = source_of(target.top() + r - dy, sy, sh, dh);
-    auto* out = reinterpret_cast<QRgb*>(dst.scanLine(target.top() + r)) + target.left();
-    if (row < 0 || row >= src_h) {
-      std::fill(out, out + width, black);
+  // Rows by address; the copy s keeps the source as it was should dst be the same image.
+  uchar* const out_bits = dst.bits();
+  const qsizetype out_stride = dst.bytesPerLine();
+  const QRgb* made = nullptr;  // the last row made, and from which source row
+  int64_t made_from = 0;
+  SourceSteps row_of(sy, target.top() - dy, sh, dh);
+  for (int r = 0; r < target.height(); ++r, row_of.next()) {
+    const int64_t row = row_of.value();
+    auto* out = reinterpret_cast<QRgb*>(out_bits + (target.top() + r) * out_stride) + target.left();
+    // An enlargement takes a source row more than once: the row made before is the same.
+    if (made && row == made_from) {
+      std::memcpy(out, made, static_cast<size_t>(width) * sizeof(QRgb));
       continue;
     }
-    const auto* in = reinterpret_cast<const QRgb*>(s.constScanLine(static_cast<int>(row)));
-    std::fill(out, out + first, black);
-    for (int c = first; c < last; ++c) out[c] = in[cols[c]];
-    std::fill(out + last, out + width, black);
+    if (row < 0 || row >= src_h) {
+      std::fill(out, out + width, black);
+    } else {
+      const auto* in = reinterpret_cast<const QRgb*>(s.constScanLine(static_cast<int>(row)));
+      std::fill(out, out + first, black);
+      for (int c = first; c < last; ++c) out[c] = in[cols[c]];
+      std::fill(out + last, out + width, black);
+    }
+    made = out;
+    made_from = row;
   }
 }
 
