@@ -168,8 +168,8 @@ TEST_F(Drawing, BatchedLinesGiveThePixelsOfSeparateLines) {
 }
 
 // The track is drawn again after every sentence with one point more, the oldest gone,
-// now and then the whole of it shifted by a scroll, at another width or in a resized
-// box: what is kept of the last batch must never change a pixel.
+// now and then its newest point moved, the whole of it shifted by a scroll, at another
+// width or in a resized box: what is kept of the last batch must never change a pixel.
 TEST_F(Drawing, ABatchDrawnAgainAndAgainGivesThePixelsOfSeparateLines) {
   QtPictureBox one_by_one(nullptr, box_spec(100, 80), 15, 15, true);
   QRandomGenerator rng(815);
@@ -185,7 +185,13 @@ TEST_F(Drawing, ABatchDrawnAgainAndAgainGivesThePixelsOfSeparateLines) {
   const ortlux::Colour colours[] = {ortlux::Red, ortlux::White, Blue};
   for (int pass = 0; pass < 400; ++pass) {
     SCOPED_TRACE(pass);
-    step();
+    if (pass % 5 == 2) {
+      // The newest point moved along one axis: a segment from the same start to
+      // another end, next to the same segments as before.
+      (pass % 2 ? ring.back().rx() : ring.back().ry()) += rng.bounded(2) ? 2 : -2;
+    } else {
+      step();
+    }
     if (pass % 97 == 50) {  // a scroll: every point moves
       const QPointF by(rng.bounded(21) - 10, rng.bounded(21) - 10);
       for (QPointF& p : ring) p += by;

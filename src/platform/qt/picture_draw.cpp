@@ -172,47 +172,58 @@ void draw_lines(QImage& img, std::span<const QLine> lines, Colour c, const DrawS
   fill_spans(img, spans, to_qcolor(c).rgb());
 }
 
-void LineRaster::draw(QImage& img, std::span<const QLine> lines, Colour c, const DrawState& st) {
-  if (lines.empty() || !drawable(img)) return;
+bool LineRaster::draw(QImage& img, std::span<const Segment> segments, double tppx, double tppy, Colour c,
+                      const DrawState& st) {
+  if (segments.empty() || !drawable(img)) return false;
   const int w = img.width(), h = img.height();
-  // Another width or image size rasterises every line anew.
-  if (w != w_ || h != h_ || st.draw_width != width_) {
+  // Another width, scale or image size fits and rasterises every segment anew.
+  if (w != w_ || h != h_ || st.draw_width != width_ || tppx != tppx_ || tppy != tppy_) {
     w_ = w;
     h_ = h;
     width_ = st.draw_width;
-    kept_[cur_].lines.clear();
+    tppx_ = tppx;
+    tppy_ = tppy;
+    kept_[cur_].segments.clear();
   }
   const Batch& prev = kept_[cur_];
   Batch& next = kept_[cur_ ^ 1];
-  next.lines.clear();
+  next.segments.clear();
   next.spans.clear();
   const double hw = st.draw_width / 2.0;
-  // The track comes in the same order each time, with a line or two new or gone where
-  // the ring moved on: each line is looked for where the last one was found, and a
-  // line not found there is simply rasterised.
-  const size_t kept = prev.lines.size();
+  auto same = [](const Segment& a, const Segment& b) { return std::memcmp(&a, &b, sizeof(Segment)) == 0; };
+  // The track comes in the same order each time, with a segment or two new or gone
+  // where the ring moved on: each segment is looked for where the last one was found,
+  // and one not found there is simply fitted and rasterised.
+  const size_t kept = prev.segments.size();
   size_t at = 0;
-  for (const QLine& l : lines) {
+  bool any = false;
+  for (const Segment& sg : segments) {
     const auto first = static_cast<uint32_t>(next.spans.size());
-    bool found = false;
+    bool found = false, fits = false;
     for (const ptrdiff_t d : {0, 1, 2, -1, -2}) {
       const ptrdiff_t j = static_cast<ptrdiff_t>(at) + d;
       if (j < 0 || j >= static_cast<ptrdiff_t>(kept)) continue;
-      const Kept& k = prev.lines[static_cast<size_t>(j)];
-      if (k.line != l) continue;
+      const Kept& k = prev.segments[static_cast<size_t>(j)];
+      if (!same(k.segment, sg)) continue;
       next.spans.insert(next.spans.end(), prev.spans.begin() + k.first, prev.spans.begin() + k.first + k.count);
       at = static_cast<size_t>(j) + 1;
       found = true;
+      fits = k.fits;
       break;
     }
     if (!found) {
-      line_spans(l, hw, w, h, next.spans);
+      QLine l;
+      fits = fit_segment(static_cast<double>(sg.x1) / tppx, static_cast<double>(sg.y1) / tppy,
+                         static_cast<double>(sg.x2) / tppx, static_cast<double>(sg.y2) / tppy, w, h, st.draw_width, l);
+      if (fits) line_spans(l, hw, w, h, next.spans);
       ++at;
     }
-    next.lines.push_back(Kept{l, first, static_cast<uint32_t>(next.spans.size() - first)});
+    any = any || fits;
+    next.segments.push_back(Kept{sg, fits, first, static_cast<uint32_t>(next.spans.size() - first)});
   }
   cur_ ^= 1;
   fill_spans(img, next.spans, to_qcolor(c).rgb());
+  return any;
 }
 
 void draw_circle(QImage& img, QPointF centre, double rx, double ry, const DrawState& st) {

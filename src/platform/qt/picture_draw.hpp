@@ -38,25 +38,30 @@ struct LineSpan {
   int32_t row, x0, x1;
 };
 
-// draw_lines for a batch drawn again and again with few changes, as the track is after
-// every sentence: the rows of each line are kept from one call to the next and lines
-// found again in them are not rasterised anew. The same pixels as draw_lines.
+// Segments in twips (tppx, tppy twips to the pixel) fitted and drawn as draw_lines does,
+// for a batch drawn again and again with few changes, as the track is after every
+// sentence: the rows of each segment are kept from one call to the next and segments
+// found again there are not fitted and rasterised anew. The same pixels. True when
+// any segment can touch the image.
 class LineRaster {
  public:
-  void draw(QImage& img, std::span<const QLine> lines, Colour c, const DrawState& st);
+  bool draw(QImage& img, std::span<const Segment> segments, double tppx, double tppy, Colour c,
+            const DrawState& st);
 
  private:
   struct Kept {
-    QLine line;
+    Segment segment;
+    bool fits;
     uint32_t first, count;  // its rows in the batch's spans
   };
   struct Batch {
-    std::vector<Kept> lines;  // in the order drawn
+    std::vector<Kept> segments;  // in the order drawn
     std::vector<LineSpan> spans;
   };
   Batch kept_[2];
   int cur_ = 0;  // the batch of the last call
   int w_ = -1, h_ = -1, width_ = -1;
+  double tppx_ = 0, tppy_ = 0;
 };
 
 // A circle around (cx, cy) with radii rx, ry in pixels: outlined in the fore colour,
