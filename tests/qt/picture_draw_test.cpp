@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QRandomGenerator>
 #include <QTest>
@@ -165,6 +167,62 @@ TEST_F(Drawing, BatchedLinesGiveThePixelsOfSeparateLines) {
   }
 }
 
+// The track is drawn again after every sentence with one point more, the oldest gone,
+// now and then its newest point moved, the whole of it shifted by a scroll, at another
+// width or in a resized box: what is kept of the last batch must never change a pixel.
+TEST_F(Drawing, ABatchDrawnAgainAndAgainGivesThePixelsOfSeparateLines) {
+  QtPictureBox one_by_one(nullptr, box_spec(100, 80), 15, 15, true);
+  QRandomGenerator rng(815);
+  std::vector<QPointF> ring;  // pixels
+  QPointF at(50, 40);
+  auto step = [&] {
+    at += QPointF(rng.generateDouble() * 9 - 4.5, rng.generateDouble() * 7 - 3.5);
+    at = QPointF(std::clamp(at.x(), -15.0, 115.0), std::clamp(at.y(), -15.0, 95.0));
+    ring.push_back(at);
+    if (ring.size() > 60) ring.erase(ring.begin());
+  };
+  for (int i = 0; i < 60; ++i) step();
+  const ortlux::Colour colours[] = {ortlux::Red, ortlux::White, Blue};
+  for (int pass = 0; pass < 400; ++pass) {
+    SCOPED_TRACE(pass);
+    if (pass % 5 == 2) {
+      // The newest point moved along one axis: a segment from the same start to
+      // another end, next to the same segments as before.
+      (pass % 2 ? ring.back().rx() : ring.back().ry()) += rng.bounded(2) ? 2 : -2;
+    } else {
+      step();
+    }
+    if (pass % 97 == 50) {  // a scroll: every point moves
+      const QPointF by(rng.bounded(21) - 10, rng.bounded(21) - 10);
+      for (QPointF& p : ring) p += by;
+    }
+    if (pass == 150 || pass == 300) {
+      box.setDrawWidth(pass == 150 ? 1 : 3);
+      one_by_one.setDrawWidth(pass == 150 ? 1 : 3);
+    } else if (pass == 0) {
+      box.setDrawWidth(3);
+      one_by_one.setDrawWidth(3);
+    }
+    if (pass == 250) {
+      box.resize(90, 70);
+      one_by_one.resize(90, 70);
+    }
+    // The ring's seam moves along: the segment into the oldest point is left out, and
+    // some segments come twice.
+    std::vector<ortlux::Segment> segs;
+    const size_t seam = static_cast<size_t>(pass) % ring.size();
+    for (size_t k = 1; k < ring.size(); ++k) {
+      if (k == seam) continue;
+      segs.push_back({tw(ring[k - 1].x()), tw(ring[k - 1].y()), tw(ring[k].x()), tw(ring[k].y())});
+      if (k % 17 == 0) segs.push_back(segs.back());
+    }
+    const ortlux::Colour c = colours[pass % 3];
+    box.lines(segs, c);
+    for (const auto& s : segs) one_by_one.line(s.x1, s.y1, s.x2, s.y2, c);
+    ASSERT_EQ(box.drawing(), one_by_one.drawing());
+  }
+}
+
 TEST_F(Drawing, CirclesOutlinedInTheForeColourAndFilledWhenSolid) {
   box.setDrawWidth(3);
   box.setForeColor(ortlux::Red);
@@ -264,6 +322,38 @@ TEST_F(Magnifier, SourceBeyondTheViewGivesBlack) {
   magnifier.stretchFrom(view, 1, 1, 130, 130, 2000000000, -2000000000, 65, 65);
   for (int y = 0; y < 136; ++y)
     for (int x = 0; x < 136; ++x) ASSERT_EQ(shown.pixel(x, y), Black);
+}
+
+// Any scale, not only the magnifier's: each destination pixel takes the source pixel
+// under its centre, sx + (2i + 1) sw / (2 dw) rounded down, black beyond the source.
+TEST(StretchCopy, TakesTheSourcePixelUnderEachDestinationCentre) {
+  const QImage src = pattern(100, 80);
+  struct Case {
+    const char* name;
+    int dx, dy, dw, dh, sx, sy, sw, sh;
+  };
+  const Case cases[] = {
+      {"twofold", 1, 1, 130, 130, 20, 10, 65, 65},  {"threefold, odd", 0, 3, 61, 47, 5, 7, 20, 15},
+      {"shrunk", 2, 2, 37, 29, 0, 0, 99, 79},       {"uneven", 0, 0, 70, 50, 3, 1, 41, 33},
+      {"past the edges", -7, -5, 90, 90, 70, -20, 45, 130}, {"one pixel", 10, 10, 40, 1, 50, 40, 1, 1},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    QImage dst(80, 70, QImage::Format_RGB32);
+    dst.fill(qRgb(1, 2, 3));
+    const QImage before = dst;
+    stretch_copy(dst, k.dx, k.dy, k.dw, k.dh, src, k.sx, k.sy, k.sw, k.sh);
+    for (int y = 0; y < dst.height(); ++y)
+      for (int x = 0; x < dst.width(); ++x) {
+        QRgb want = before.pixel(x, y);
+        if (x >= k.dx && x < k.dx + k.dw && y >= k.dy && y < k.dy + k.dh) {
+          const int64_t sx = k.sx + (2 * int64_t(x - k.dx) + 1) * k.sw / (2 * int64_t(k.dw));
+          const int64_t sy = k.sy + (2 * int64_t(y - k.dy) + 1) * k.sh / (2 * int64_t(k.dh));
+          want = sx >= 0 && sx < 100 && sy >= 0 && sy < 80 ? src.pixel(int(sx), int(sy)) : Black;
+        }
+        ASSERT_EQ(dst.pixel(x, y), want) << x << "," << y;
+      }
+  }
 }
 
 TEST_F(Magnifier, ACopyShowsUntilThePlatformRepaintsTheBox) {

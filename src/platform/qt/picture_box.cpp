@@ -76,6 +76,12 @@ void QtPictureBox::line(float x1, float y1, float x2, float y2, Colour c) {
 
 void QtPictureBox::lines(std::span<const Segment> segments, Colour c) {
   QImage& img = fit_to_widget();
+  // A batch is the track, drawn again after every sentence; a single line goes straight
+  // in, so the heading line does not push the track out of what is kept.
+  if (segments.size() > 1) {
+    if (track_.draw(img, segments, tppx_, tppy_, c, state_)) update();
+    return;
+  }
   std::vector<QLine>& fitted = fitted_;
   fitted.clear();
   for (const Segment& s : segments) {

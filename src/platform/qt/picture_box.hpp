@@ -74,6 +74,7 @@ class QtPictureBox : public QWidget, public PictureBox {
   bool copy_awaits_paint_ = false;
   DrawState state_;
   std::vector<QLine> fitted_;  // kept from call to call: the track is drawn on every pass
+  LineRaster track_;
   FormEvents* events_ = nullptr;
 };
 

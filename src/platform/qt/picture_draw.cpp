@@ -14,7 +14,12 @@ namespace {
 // the rasteriser works in fixed point and must not see millions.
 constexpr double FarOutside = 8192;
 
-int to_pixel(double v) { return static_cast<int>(std::floor(v + 0.5)); }
+// std::floor(v + 0.5) for values well inside the int range, without the library call.
+int to_pixel(double v) {
+  const double t = v + 0.5;
+  const int i = static_cast<int>(t);
+  return i > t ? i - 1 : i;
+}
 
 // std::ceil for values well inside the int range (everything drawn is pulled in that
 // far first), without the library call: truncation already is the ceiling below 0.
@@ -102,54 +107,123 @@ bool fit_segment(double x1, double y1, double x2, double y2, int w, int h, int p
   return true;
 }
 
-void draw_lines(QImage& img, std::span<const QLine> lines, Colour c, const DrawState& st) {
-  if (lines.empty() || img.isNull() || img.format() != QImage::Format_RGB32) return;
-  const QRgb colour = to_qcolor(c).rgb();
-  const double hw = st.draw_width / 2.0;
-  const int w = img.width(), h = img.height();
+namespace {
+
+// The rows of one line as spans, clipped to w x h.
+void line_spans(const QLine& l, double hw, int w, int h, std::vector<LineSpan>& out) {
+  // The line is the rectangle around the segment from pixel centre to pixel centre,
+  // draw width across and half of it beyond each end; a pixel belongs to it when its
+  // centre does. A point is a square of the draw width.
+  const double ax = l.x1() + 0.5, ay = l.y1() + 0.5, bx = l.x2() + 0.5, by = l.y2() + 0.5;
+  const double len = std::hypot(bx - ax, by - ay);
+  const double ux = len > 0 ? (bx - ax) / len : 1, uy = len > 0 ? (by - ay) / len : 0;
+  const double ex = ux * hw, ey = uy * hw;  // along the segment
+  const double nx = -ey, ny = ex;           // across it
+  const double px[4] = {ax - ex + nx, bx + ex + nx, bx + ex - nx, ax - ex - nx};
+  const double py[4] = {ay - ey + ny, by + ey + ny, by + ey - ny, ay - ey - ny};
+  const double top = std::min({py[0], py[1], py[2], py[3]}), bottom = std::max({py[0], py[1], py[2], py[3]});
+  double lo[4], hi[4], slope[4];
+  for (int e = 0; e < 4; ++e) {
+    const int f = (e + 1) & 3;
+    lo[e] = std::min(py[e], py[f]);
+    hi[e] = py[e] == py[f] ? -1e300 : std::max(py[e], py[f]);  // a level edge meets no row
+    slope[e] = py[e] == py[f] ? 0 : (px[f] - px[e]) / (py[f] - py[e]);
+  }
+  // Rows whose centre lies in [top, bottom).
+  const int y0 = std::max(0, ceil_int(top - 0.5));
+  const int y1 = std::min(h, ceil_int(bottom - 0.5));
+  for (int y = y0; y < y1; ++y) {
+    const double yc = y + 0.5;
+    double left = 1e300, right = -1e300;
+    for (int e = 0; e < 4; ++e) {
+      if (yc < lo[e] || yc > hi[e]) continue;
+      const double x = px[e] + (yc - py[e]) * slope[e];
+      left = std::min(left, x);
+      right = std::max(right, x);
+    }
+    if (left > right) continue;
+    // Columns whose centre lies in [left, right).
+    const int x0 = std::max(0, ceil_int(left - 0.5));
+    const int x1 = std::min(w, ceil_int(right - 0.5));
+    if (x0 < x1) out.push_back(LineSpan{y, x0, x1});
+  }
+}
+
+void fill_spans(QImage& img, std::span<const LineSpan> spans, QRgb colour) {
   // Rows by address: scanLine() checks for a shared image on every call, and a track
   // asks for some five thousand rows a pass.
   uchar* const bits = img.bits();
   const qsizetype stride = img.bytesPerLine();
-  for (const QLine& l : lines) {
-    // The line is the rectangle around the segment from pixel centre to pixel centre,
-    // draw width across and half of it beyond each end; a pixel belongs to it when its
-    // centre does. A point is a square of the draw width.
-    const double ax = l.x1() + 0.5, ay = l.y1() + 0.5, bx = l.x2() + 0.5, by = l.y2() + 0.5;
-    const double len = std::hypot(bx - ax, by - ay);
-    const double ux = len > 0 ? (bx - ax) / len : 1, uy = len > 0 ? (by - ay) / len : 0;
-    const double ex = ux * hw, ey = uy * hw;  // along the segment
-    const double nx = -ey, ny = ex;           // across it
-    const double px[4] = {ax - ex + nx, bx + ex + nx, bx + ex - nx, ax - ex - nx};
-    const double py[4] = {ay - ey + ny, by + ey + ny, by + ey - ny, ay - ey - ny};
-    const double top = std::min({py[0], py[1], py[2], py[3]}), bottom = std::max({py[0], py[1], py[2], py[3]});
-    double lo[4], hi[4], slope[4];
-    for (int e = 0; e < 4; ++e) {
-      const int f = (e + 1) & 3;
-      lo[e] = std::min(py[e], py[f]);
-      hi[e] = py[e] == py[f] ? -1e300 : std::max(py[e], py[f]);  // a level edge meets no row
-      slope[e] = py[e] == py[f] ? 0 : (px[f] - px[e]) / (py[f] - py[e]);
-    }
-    // Rows whose centre lies in [top, bottom).
-    const int y0 = std::max(0, ceil_int(top - 0.5));
-    const int y1 = std::min(h, ceil_int(bottom - 0.5));
-    for (int y = y0; y < y1; ++y) {
-      const double yc = y + 0.5;
-      double left = 1e300, right = -1e300;
-      for (int e = 0; e < 4; ++e) {
-        if (yc < lo[e] || yc > hi[e]) continue;
-        const double x = px[e] + (yc - py[e]) * slope[e];
-        left = std::min(left, x);
-        right = std::max(right, x);
-      }
-      if (left > right) continue;
-      // Columns whose centre lies in [left, right).
-      const int x0 = std::max(0, ceil_int(left - 0.5));
-      const int x1 = std::min(w, ceil_int(right - 0.5));
-      auto* row = reinterpret_cast<QRgb*>(bits + y * stride);
-      for (int x = x0; x < x1; ++x) row[x] = colour;
-    }
+  for (const LineSpan& s : spans) {
+    auto* row = reinterpret_cast<QRgb*>(bits + s.row * stride);
+    std::fill(row + s.x0, row + s.x1, colour);
   }
+}
+
+bool drawable(const QImage& img) { return !img.isNull() && img.format() == QImage::Format_RGB32; }
+
+}  // namespace
+
+void draw_lines(QImage& img, std::span<const QLine> lines, Colour c, const DrawState& st) {
+  if (lines.empty() || !drawable(img)) return;
+  std::vector<LineSpan> spans;
+  const double hw = st.draw_width / 2.0;
+  for (const QLine& l : lines) line_spans(l, hw, img.width(), img.height(), spans);
+  fill_spans(img, spans, to_qcolor(c).rgb());
+}
+
+bool LineRaster::draw(QImage& img, std::span<const Segment> segments, double tppx, double tppy, Colour c,
+                      const DrawState& st) {
+  if (segments.empty() || !drawable(img)) return false;
+  const int w = img.width(), h = img.height();
+  // Another width, scale or image size fits and rasterises every segment anew.
+  if (w != w_ || h != h_ || st.draw_width != width_ || tppx != tppx_ || tppy != tppy_) {
+    w_ = w;
+    h_ = h;
+    width_ = st.draw_width;
+    tppx_ = tppx;
+    tppy_ = tppy;
+    kept_[cur_].segments.clear();
+  }
+  const Batch& prev = kept_[cur_];
+  Batch& next = kept_[cur_ ^ 1];
+  next.segments.clear();
+  next.spans.clear();
+  const double hw = st.draw_width / 2.0;
+  auto same = [](const Segment& a, const Segment& b) { return std::memcmp(&a, &b, sizeof(Segment)) == 0; };
+  // The track comes in the same order each time, with a segment or two new or gone
+  // where the ring moved on: each segment is looked for where the last one was found,
+  // and one not found there is simply fitted and rasterised.
+  const size_t kept = prev.segments.size();
+  size_t at = 0;
+  bool any = false;
+  for (const Segment& sg : segments) {
+    const auto first = static_cast<uint32_t>(next.spans.size());
+    bool found = false, fits = false;
+    for (const ptrdiff_t d : {0, 1, 2, -1, -2}) {
+      const ptrdiff_t j = static_cast<ptrdiff_t>(at) + d;
+      if (j < 0 || j >= static_cast<ptrdiff_t>(kept)) continue;
+      const Kept& k = prev.segments[static_cast<size_t>(j)];
+      if (!same(k.segment, sg)) continue;
+      next.spans.insert(next.spans.end(), prev.spans.begin() + k.first, prev.spans.begin() + k.first + k.count);
+      at = static_cast<size_t>(j) + 1;
+      found = true;
+      fits = k.fits;
+      break;
+    }
+    if (!found) {
+      QLine l;
+      fits = fit_segment(static_cast<double>(sg.x1) / tppx, static_cast<double>(sg.y1) / tppy,
+                         static_cast<double>(sg.x2) / tppx, static_cast<double>(sg.y2) / tppy, w, h, st.draw_width, l);
+      if (fits) line_spans(l, hw, w, h, next.spans);
+      ++at;
+    }
+    any = any || fits;
+    next.segments.push_back(Kept{sg, fits, first, static_cast<uint32_t>(next.spans.size() - first)});
+  }
+  cur_ ^= 1;
+  fill_spans(img, next.spans, to_qcolor(c).rgb());
+  return any;
 }
 
 void draw_circle(QImage& img, QPointF centre, double rx, double ry, const DrawState& st) {
@@ -199,35 +273,72 @@ void paint_image_at(QImage& img, const QImage& pic, double x, double y) {
   p.drawImage(target.topLeft(), pic, source);
 }
 
+namespace {
+
+// The source index under the centre of destination pixel i, s0 + (2i + 1) ss / (2 ds)
+// rounded down, for i = i0, i0 + 1, ... in turn: the same numbers without a division
+// for each pixel. i0 >= 0, ss > 0, ds > 0.
+class SourceSteps {
+ public:
+  SourceSteps(int64_t s0, int64_t i0, int64_t ss, int64_t ds)
+      : s0_(s0), den_(2 * ds), q_((2 * i0 + 1) * ss / den_), rem_((2 * i0 + 1) * ss % den_), dq_(2 * ss / den_),
+        drem_(2 * ss % den_) {}
+  int64_t value() const { return s0_ + q_; }
+  void next() {
+    q_ += dq_;
+    rem_ += drem_;
+    if (rem_ >= den_) {
+      rem_ -= den_;
+      ++q_;
+    }
+  }
+
+ private:
+  int64_t s0_, den_, q_, rem_, dq_, drem_;
+};
+
+}  // namespace
+
 void stretch_copy(QImage& dst, int dx, int dy, int dw, int dh, const QImage& src, int sx, int sy, int sw, int sh) {
   if (dst.isNull() || dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return;
   const QRect target = QRect(dx, dy, dw, dh).intersected(dst.rect());
   if (target.isEmpty()) return;
   // Each destination pixel takes the source pixel under its centre.
-  auto source_of = [](int i, int s0, int ss, int ds) {
-    return s0 + static_cast<int64_t>(2 * static_cast<int64_t>(i) + 1) * ss / (2 * static_cast<int64_t>(ds));
-  };
   const QImage s = src.format() == QImage::Format_RGB32 ? src : src.convertToFormat(QImage::Format_RGB32);
-  std::vector<int64_t> cols(target.width());
-  for (int c = 0; c < target.width(); ++c) cols[c] = source_of(target.left() + c - dx, sx, sw, dw);
+  const int width = target.width();
+  std::vector<int64_t> cols(width);
+  SourceSteps col(sx, target.left() - dx, sw, dw);
+  for (int c = 0; c < width; ++c, col.next()) cols[c] = col.value();
   const QRgb black = qRgb(0, 0, 0);
   const int64_t src_w = s.isNull() ? 0 : s.width(), src_h = s.isNull() ? 0 : s.height();
-  const int width = target.width();
   // The columns grow with c: those left of the source, those in it, those right of it.
   int first = 0, last = width;
   while (first < width && cols[first] < 0) ++first;
   while (last > first && cols[last - 1] >= src_w) --last;
-  for (int r = 0; r < target.height(); ++r) {
-    const int64_t row = source_of(target.top() + r - dy, sy, sh, dh);
-    auto* out = reinterpret_cast<QRgb*>(dst.scanLine(target.top() + r)) + target.left();
-    if (row < 0 || row >= src_h) {
-      std::fill(out, out + width, black);
+  // Rows by address; the copy s keeps the source as it was should dst be the same image.
+  uchar* const out_bits = dst.bits();
+  const qsizetype out_stride = dst.bytesPerLine();
+  const QRgb* made = nullptr;  // the last row made, and from which source row
+  int64_t made_from = 0;
+  SourceSteps row_of(sy, target.top() - dy, sh, dh);
+  for (int r = 0; r < target.height(); ++r, row_of.next()) {
+    const int64_t row = row_of.value();
+    auto* out = reinterpret_cast<QRgb*>(out_bits + (target.top() + r) * out_stride) + target.left();
+    // An enlargement takes a source row more than once: the row made before is the same.
+    if (made && row == made_from) {
+      std::memcpy(out, made, static_cast<size_t>(width) * sizeof(QRgb));
       continue;
     }
-    const auto* in = reinterpret_cast<const QRgb*>(s.constScanLine(static_cast<int>(row)));
-    std::fill(out, out + first, black);
-    for (int c = first; c < last; ++c) out[c] = in[cols[c]];
-    std::fill(out + last, out + width, black);
+    if (row < 0 || row >= src_h) {
+      std::fill(out, out + width, black);
+    } else {
+      const auto* in = reinterpret_cast<const QRgb*>(s.constScanLine(static_cast<int>(row)));
+      std::fill(out, out + first, black);
+      for (int c = first; c < last; ++c) out[c] = in[cols[c]];
+      std::fill(out + last, out + width, black);
+    }
+    made = out;
+    made_from = row;
   }
 }
 

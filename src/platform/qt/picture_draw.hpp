@@ -5,7 +5,9 @@
 #include <QImage>
 #include <QLine>
 #include <QPointF>
+#include <cstdint>
 #include <span>
+#include <vector>
 
 #include "platform/ui.hpp"
 
@@ -30,6 +32,37 @@ bool fit_segment(double x1, double y1, double x2, double y2, int w, int h, int p
 // pixels: a track of 999 segments is drawn on every pass, and the painter's wide pens
 // cost several times as much. The image is RGB32, as every picture box image is.
 void draw_lines(QImage& img, std::span<const QLine> lines, Colour c, const DrawState& st);
+
+// One row of a line's pixels: columns [x0, x1) of the row.
+struct LineSpan {
+  int32_t row, x0, x1;
+};
+
+// Segments in twips (tppx, tppy twips to the pixel) fitted and drawn as draw_lines does,
+// for a batch drawn again and again with few changes, as the track is after every
+// sentence: the rows of each segment are kept from one call to the next and segments
+// found again there are not fitted and rasterised anew. The same pixels. True when
+// any segment can touch the image.
+class LineRaster {
+ public:
+  bool draw(QImage& img, std::span<const Segment> segments, double tppx, double tppy, Colour c,
+            const DrawState& st);
+
+ private:
+  struct Kept {
+    Segment segment;
+    bool fits;
+    uint32_t first, count;  // its rows in the batch's spans
+  };
+  struct Batch {
+    std::vector<Kept> segments;  // in the order drawn
+    std::vector<LineSpan> spans;
+  };
+  Batch kept_[2];
+  int cur_ = 0;  // the batch of the last call
+  int w_ = -1, h_ = -1, width_ = -1;
+  double tppx_ = 0, tppy_ = 0;
+};
 
 // A circle around (cx, cy) with radii rx, ry in pixels: outlined in the fore colour,
 // filled when the fill style is solid.
