@@ -61,6 +61,12 @@ int64_t ns_of(clockid_t clock) {
 }
 int64_t now_ns() { return ns_of(CLOCK_MONOTONIC); }
 int64_t thread_cpu_ns() { return ns_of(CLOCK_THREAD_CPUTIME_ID); }
+// Times the main thread went to sleep: each is a wake to pay for.
+long thread_sleeps() {
+  rusage u{};
+  getrusage(RUSAGE_THREAD, &u);
+  return u.ru_nvcsw;
+}
 int64_t process_cpu_ns() {
   rusage u{};
   getrusage(RUSAGE_SELF, &u);
@@ -256,6 +262,7 @@ struct Figures {
   double seconds = 0;
   double main_cpu = 0;     // share of one core: the main thread
   double process_cpu = 0;  // the whole process less the writer thread
+  double sleeps_per_s = 0; // the main thread's voluntary context switches a second
   size_t bytes = 0, cuts_expected = 0, cuts_seen = 0;
   std::vector<double> from_ready_ms;   // byte that made the sentence cuttable -> time caption
   std::vector<double> from_dollar_ms;  // closing "$" -> time caption
@@ -298,9 +305,11 @@ class Bench {
     };
 
     QTimer::singleShot(std::chrono::seconds(seconds_), Qt::PreciseTimer, [&] { f_.Command4_Click(); });
+    const long sleeps0 = thread_sleeps();
     const int64_t wall0 = now_ns(), main0 = thread_cpu_ns(), proc0 = process_cpu_ns();
     f_.Command1_Click();
     const int64_t wall1 = now_ns(), main1 = thread_cpu_ns(), proc1 = process_cpu_ns();
+    const long sleeps1 = thread_sleeps();
     if (writer) writer->finish();
     p_.tap.on_open = nullptr;
 
@@ -308,6 +317,7 @@ class Bench {
     const double wall = double(wall1 - wall0);
     fig.seconds = wall / 1e9;
     fig.main_cpu = double(main1 - main0) / wall;
+    fig.sleeps_per_s = double(sleeps1 - sleeps0) / fig.seconds;
     fig.process_cpu = double(proc1 - proc0 - (writer ? writer->cpu_ns : 0)) / wall;
     fig.bytes = p_.tap.received;
     fig.cuts_seen = p_.time_tap->writes.size();
@@ -389,8 +399,8 @@ void load_calibrated_map(Form1& f, const testing::TempDir& dir, const std::strin
 }
 
 void print_run(const char* what, const Figures& g) {
-  std::printf("  %-34s %5.2f s  CPU main thread %7.3f %%  process less writer %7.3f %%  bytes %zu\n", what,
-              g.seconds, 100 * g.main_cpu, 100 * g.process_cpu, g.bytes);
+  std::printf("  %-34s %5.2f s  CPU main thread %7.3f %%  process less writer %7.3f %%  bytes %zu  sleeps/s %.0f\n",
+              what, g.seconds, 100 * g.main_cpu, 100 * g.process_cpu, g.bytes, g.sleeps_per_s);
   if (g.cuts_expected) {
     std::printf("  %-34s sentences cut %zu of %zu cuttable\n", "", g.cuts_seen, g.cuts_expected);
     std::printf("  %-34s latency ms p50/p99/max: cuttable->cut %.3f/%.3f/%.3f, cuttable->read %.3f/%.3f/%.3f,\n", "",
@@ -448,7 +458,9 @@ int main(int argc, char** argv) {
 
   std::printf("Receiving through a pseudo-terminal, %d s a run; capture %s at 4800 baud; calibrated map\n", seconds,
               log_name.c_str());
-  std::printf("bounded idle wait (%lld ms):\n", static_cast<long long>(QtPlatform::DefaultIdleWait.count()));
+  std::printf("bounded idle wait (%lld ms; %lld ms gathering while data flows):\n",
+              static_cast<long long>(QtPlatform::DefaultIdleWait.count()),
+              static_cast<long long>(QtPlatform::DefaultGatherWait.count()));
   print_run("capture", waiting_data);
   print_run("nothing arriving", waiting_idle);
   std::printf("loop that never waits (idle wait 0):\n");

@@ -118,6 +118,78 @@ TEST_F(SerialWake, DataAlreadyWaitingLetsItReturnAtOnce) {
   EXPECT_LT(ms_taken_by([&] { p->DoEventsOrWait(); }), 1000);
 }
 
+// Bytes read since a wait that data ended quickly mean a dense stream: the next waits
+// let bytes gather for the gather bound, not woken by each; a gather that brought
+// nothing ends it, and data wakes the wait again.
+TEST_F(SerialWake, WhileDataFlowsBytesGatherUntilAPause) {
+  p->setGatherWait(300ms);
+  ASSERT_NO_FATAL_FAILURE(open_port());
+  ASSERT_EQ(::write(master, "$GP", 3), 3);
+  std::this_thread::sleep_for(20ms);
+  EXPECT_LT(ms_taken_by([&] { p->DoEventsOrWait(); }), 250);
+  EXPECT_EQ(p->serial().input().data, "$GP");
+
+  std::thread writer([&] {
+    std::this_thread::sleep_for(50ms);
+    ASSERT_EQ(::write(master, "GGA", 3), 3);
+  });
+  qint64 ms = ms_taken_by([&] { p->DoEventsOrWait(); });
+  writer.join();
+  EXPECT_GE(ms, 250) << "a byte in a dense stream does not end the gather";
+  EXPECT_LT(ms, 1500);
+  EXPECT_EQ(p->serial().input().data, "GGA");
+
+  ms = ms_taken_by([&] { p->DoEventsOrWait(); });
+  EXPECT_GE(ms, 250);
+  EXPECT_LT(ms, 1500) << "still gathering, not waiting for the idle bound";
+  EXPECT_EQ(p->serial().input().data, "");
+
+  writer = std::thread([&] {
+    std::this_thread::sleep_for(50ms);
+    ASSERT_EQ(::write(master, ",", 1), 1);
+  });
+  ms = ms_taken_by([&] { p->DoEventsOrWait(); });
+  writer.join();
+  EXPECT_LT(ms, 250) << "after the pause data wakes the wait again";
+  EXPECT_EQ(p->serial().input().data, ",");
+}
+
+// Bursts further apart than the gather bound (a receiver's FIFO handing bytes on)
+// keep waking the wait at once.
+TEST_F(SerialWake, BurstsFurtherApartThanTheGatherBoundWakeItAtOnce) {
+  p->setGatherWait(30ms);
+  ASSERT_NO_FATAL_FAILURE(open_port());
+  p->DoEvents();  // what opening the port left pending
+  for (const char* burst : {"$GPGGA,1", "23519,48"}) {
+    std::thread writer([&] {
+      std::this_thread::sleep_for(150ms);
+      ASSERT_EQ(::write(master, burst, 8), 8);
+    });
+    const qint64 ms = ms_taken_by([&] { p->DoEventsOrWait(); });
+    writer.join();
+    EXPECT_GE(ms, 100) << burst;
+    EXPECT_LT(ms, 1500) << burst;
+    EXPECT_EQ(p->serial().input().data, burst);
+  }
+}
+
+TEST_F(SerialWake, AnEventFromOutsideEndsAGatherEarly) {
+  p->setGatherWait(5000ms);
+  ASSERT_NO_FATAL_FAILURE(open_port());
+  ASSERT_EQ(::write(master, "$", 1), 1);
+  std::this_thread::sleep_for(20ms);
+  p->DoEventsOrWait();
+  ASSERT_EQ(p->serial().input().data, "$");
+  QObject target;
+  std::thread poster([&] {
+    std::this_thread::sleep_for(50ms);
+    QCoreApplication::postEvent(&target, new QEvent(QEvent::User));
+  });
+  const qint64 ms = ms_taken_by([&] { p->DoEventsOrWait(); });
+  poster.join();
+  EXPECT_LT(ms, 2500);
+}
+
 // A hung-up descriptor stays readable: once the port reported the receiver lost, it
 // must no longer cut the wait short, or the idle loop would spin.
 TEST_F(SerialWake, LostReceiverNoLongerWakesTheWait) {

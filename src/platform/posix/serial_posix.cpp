@@ -240,6 +240,9 @@ SerialRead PosixSerial::input() {
     ssize_t n = ::read(fd_, buf, want);
     if (n > 0) {
       r.data.append(buf, static_cast<size_t>(n));
+      // A short read took all there was: asking again would only hear EAGAIN, a
+      // system call for every pass that brings data. A hang-up shows on the next read.
+      if (static_cast<size_t>(n) < want) break;
       continue;
     }
     if (n < 0 && errno == EINTR) continue;

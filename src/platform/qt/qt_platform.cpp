@@ -69,5 +69,6 @@ QWidget* QtPlatform::control(const std::string& name) const {
 }
 
 void QtPlatform::setIdleWait(std::chrono::milliseconds bound) { d_->idle_wait = bound; }
+void QtPlatform::setGatherWait(std::chrono::milliseconds bound) { d_->gather_wait = bound; }
 
 }  // namespace ortlux

@@ -46,6 +46,13 @@ class QtPlatform : public Platform {
   // how often an idle receiver wakes. Each wake costs tens of microseconds of CPU
   // (more after a longer sleep): at 20 ms the idle loop took about 0.7 % of a core.
   static constexpr std::chrono::milliseconds DefaultIdleWait{100};
+  // While data flows densely, the wait does not wake for each byte, which at 4800 baud
+  // would be 480 wakes a second: it lets the port fill for at most this long, still
+  // ending at once for window events and timers. A sentence is cut that much later at
+  // worst. A wake costs 30 to 60 microseconds of CPU even for a bare poll, so the wake
+  // rate sets the cost: 4 ms means about 250 a second.
+  void setGatherWait(std::chrono::milliseconds bound);
+  static constexpr std::chrono::milliseconds DefaultGatherWait{4};
 
  private:
   std::unique_ptr<QtPlatformImpl> d_;

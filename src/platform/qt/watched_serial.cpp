@@ -6,6 +6,7 @@ WatchedSerial::~WatchedSerial() { unwatch(); }
 
 std::optional<SerialError> WatchedSerial::open() {
   unwatch();
+  delivered_ = false;
   auto err = port_.open();
   // Nothing needs to be connected: a readable descriptor alone ends the wait. A port
   // that was open already stays watched when the second open fails.
@@ -21,9 +22,14 @@ void WatchedSerial::close() {
 
 SerialRead WatchedSerial::input() {
   SerialRead r = port_.input();
+  if (!r.data.empty()) delivered_ = true;
   // A dead descriptor stays readable for ever; watched, it would keep the wait from waiting.
   if (r.lost) unwatch();
   return r;
+}
+
+void WatchedSerial::setWaking(bool on) {
+  if (notifier_ && notifier_->isEnabled() != on) notifier_->setEnabled(on);
 }
 
 void WatchedSerial::unwatch() {

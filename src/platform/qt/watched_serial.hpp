@@ -3,6 +3,7 @@
 
 #include <QSocketNotifier>
 #include <memory>
+#include <utility>
 
 #include "platform/posix/serial_posix.hpp"
 
@@ -22,8 +23,12 @@ class WatchedSerial : public SerialPort {
   bool isOpen() const override { return port_.isOpen(); }
   SerialRead input() override;
 
-  // Whether data on the port wakes the idle wait now.
+  // Whether the port is watched at all (open and not lost).
   bool watching() const { return notifier_ != nullptr; }
+  // Whether data arriving wakes the idle wait now; off while the wait gathers.
+  void setWaking(bool on);
+  // Whether a read brought bytes since the last call; clears the note.
+  bool takeDelivered() { return std::exchange(delivered_, false); }
   PosixSerial& port() { return port_; }
 
  private:
@@ -31,6 +36,7 @@ class WatchedSerial : public SerialPort {
 
   PosixSerial port_;
   std::unique_ptr<QSocketNotifier> notifier_;
+  bool delivered_ = false;
 };
 
 }  // namespace ortlux
