@@ -44,6 +44,7 @@
 #include "gps/framing.hpp"
 #include "map/map_view.hpp"
 #include "platform/qt/qt_platform.hpp"
+#include "qt/offscreen.hpp"
 #include "serial/pty.hpp"
 
 using namespace ortlux;
@@ -420,10 +421,7 @@ double ratio(double a, double b) { return b > 0 ? a / b : 0; }
 }  // namespace
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
-  qputenv("QT_SCALE_FACTOR", "1");
-  qputenv("QT_FONT_DPI", "96");
+  ortlux::Pin_Offscreen();
   const std::string log_name = argc > 1 ? argv[1] : "navika-100-fix.log";
   const int seconds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 10;
 

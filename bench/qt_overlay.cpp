@@ -27,6 +27,7 @@
 #include "gps/receive.hpp"
 #include "map/map_view.hpp"
 #include "qt/live_rig.hpp"
+#include "qt/offscreen.hpp"
 
 using namespace ortlux;
 
@@ -169,10 +170,7 @@ BENCHMARK(BM_PassWithFullRingShown)->Iterations(5000)->Unit(benchmark::kMicrosec
 }  // namespace
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
-  qputenv("QT_SCALE_FACTOR", "1");
-  qputenv("QT_FONT_DPI", "96");
+  ortlux::Pin_Offscreen();
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

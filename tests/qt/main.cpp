@@ -3,12 +3,11 @@
 
 #include <QApplication>
 
+#include "offscreen.hpp"
+
 int main(int argc, char** argv) {
   // Pinned so that the environment cannot change the scale: 15 twips per pixel.
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
-  qputenv("QT_SCALE_FACTOR", "1");
-  qputenv("QT_FONT_DPI", "96");
+  ortlux::Pin_Offscreen();
   ::testing::InitGoogleTest(&argc, argv);
   QApplication app(argc, argv);
   return RUN_ALL_TESTS();
