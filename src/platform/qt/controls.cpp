@@ -14,15 +14,15 @@ namespace {
 
 using ClickHandler = void (FormEvents::*)();
 
-void name(QWidget* w, const ControlSpec& spec) {
-  w->setObjectName(To_QString(spec.name));
-  if (!spec.visible) w->hide();
+void name(QWidget* w, const ControlSpec& control) {
+  w->setObjectName(To_QString(control.name));
+  if (!control.visible) w->hide();
 }
 
-void place(QWidget* w, const ControlSpec& spec, float tppx, float tppy) {
-  name(w, spec);
-  w->setGeometry(To_Pixels(spec.left, tppx), To_Pixels(spec.top, tppy), To_Pixels(spec.width, tppx),
-                 To_Pixels(spec.height, tppy));
+void place(QWidget* w, const ControlSpec& control, float tppx, float tppy) {
+  name(w, control);
+  w->setGeometry(To_Pixels(control.left, tppx), To_Pixels(control.top, tppy), To_Pixels(control.width, tppx),
+                 To_Pixels(control.height, tppy));
 }
 
 QString first_installed(std::initializer_list<const char*> families, QFontDatabase::SystemFont fallback) {
@@ -98,20 +98,20 @@ QFont Map_Font(const Font& font, const QFont& window_font) {
   return f;
 }
 
-QtLabel::QtLabel(QWidget* parent, const ControlSpec& spec) : QLabel(parent) {
+QtLabel::QtLabel(QWidget* parent, const ControlSpec& control) : QLabel(parent) {
   // Received text is shown as it came, never read as markup.
   setTextFormat(Qt::PlainText);
-  setAlignment(qt_alignment(spec.align));
-  setWordWrap(spec.word_wrap);
-  setFont(Map_Font(spec.font, parent->font()));
+  setAlignment(qt_alignment(control.align));
+  setWordWrap(control.word_wrap);
+  setFont(Map_Font(control.font, parent->font()));
   QPalette pal = palette();
-  if (spec.fore >= 0) pal.setColor(QPalette::WindowText, To_QColor(spec.fore));
-  if (!spec.transparent && spec.back >= 0) {
-    pal.setColor(QPalette::Window, To_QColor(spec.back));
+  if (control.fore >= 0) pal.setColor(QPalette::WindowText, To_QColor(control.fore));
+  if (!control.transparent && control.back >= 0) {
+    pal.setColor(QPalette::Window, To_QColor(control.back));
     setAutoFillBackground(true);
   }
   setPalette(pal);
-  setCaption(spec.caption);
+  setCaption(control.caption);
 }
 
 void QtLabel::setCaption(const std::string& caption) {
@@ -119,10 +119,10 @@ void QtLabel::setCaption(const std::string& caption) {
   QLabel::setText(To_QString(caption));
 }
 
-QtButton::QtButton(QWidget* parent, const ControlSpec& spec, FormEvents& events) : QPushButton(parent) {
-  setFont(Map_Font(spec.font, parent->font()));
-  setCaption(spec.caption);
-  if (ClickHandler h = click_handler(spec.name))
+QtButton::QtButton(QWidget* parent, const ControlSpec& control, FormEvents& events) : QPushButton(parent) {
+  setFont(Map_Font(control.font, parent->font()));
+  setCaption(control.caption);
+  if (ClickHandler h = click_handler(control.name))
     connect(this, &QPushButton::clicked, this, [&events, h] { Call_Handler([&] { (events.*h)(); }); });
 }
 
@@ -131,50 +131,50 @@ void QtButton::setCaption(const std::string& caption) {
   QPushButton::setText(To_QString(caption));
 }
 
-QtTextBox::QtTextBox(QWidget* parent, const ControlSpec& spec) : QLineEdit(parent) {
-  setFont(Map_Font(spec.font, parent->font()));
-  setText(spec.caption);
+QtTextBox::QtTextBox(QWidget* parent, const ControlSpec& control) : QLineEdit(parent) {
+  setFont(Map_Font(control.font, parent->font()));
+  setText(control.caption);
 }
 
 void QtTextBox::setText(const std::string& text) { QLineEdit::setText(To_QString(text)); }
 std::string QtTextBox::text() const { return To_Std(QLineEdit::text()); }
 
-void Build_Control(QWidget* form, const ControlSpec& spec, float tppx, float tppy, FormEvents& events,
+void Build_Control(QWidget* form, const ControlSpec& control, float tppx, float tppy, FormEvents& events,
                    FormControls& controls) {
-  switch (spec.kind) {
+  switch (control.kind) {
     case ControlKind::Label: {
-      auto* l = new QtLabel(form, spec);
-      place(l, spec, tppx, tppy);
-      hold<Label>(controls, label_members, spec.name, l);
+      auto* l = new QtLabel(form, control);
+      place(l, control, tppx, tppy);
+      hold<Label>(controls, label_members, control.name, l);
       break;
     }
     case ControlKind::Button: {
-      auto* b = new QtButton(form, spec, events);
-      place(b, spec, tppx, tppy);
-      hold<Button>(controls, button_members, spec.name, b);
+      auto* b = new QtButton(form, control, events);
+      place(b, control, tppx, tppy);
+      hold<Button>(controls, button_members, control.name, b);
       break;
     }
     case ControlKind::TextBox: {
-      auto* t = new QtTextBox(form, spec);
-      place(t, spec, tppx, tppy);
-      hold<TextBox>(controls, text_members, spec.name, t);
+      auto* t = new QtTextBox(form, control);
+      place(t, control, tppx, tppy);
+      hold<TextBox>(controls, text_members, control.name, t);
       break;
     }
     case ControlKind::PictureBox: {
       // Only the view keeps a persistent image and takes mouse and key events.
-      const bool view = spec.name == "Picture1";
-      auto* p = new QtPictureBox(form, spec, tppx, tppy, view);
+      const bool view = control.name == "Picture1";
+      auto* p = new QtPictureBox(form, control, tppx, tppy, view);
       if (view) p->setEvents(&events);
-      name(p, spec);  // the box places itself
-      hold<PictureBox>(controls, picture_members, spec.name, p);
+      name(p, control);  // the box places itself
+      hold<PictureBox>(controls, picture_members, control.name, p);
       break;
     }
     case ControlKind::VScrollBar: {
       // Nothing handles or reads it.
       auto* s = new QScrollBar(Qt::Vertical, form);
-      s->setRange(spec.min, spec.max);
-      s->setValue(spec.value);
-      place(s, spec, tppx, tppy);
+      s->setRange(control.min, control.max);
+      s->setValue(control.value);
+      place(s, control, tppx, tppy);
       break;
     }
     case ControlKind::Form:

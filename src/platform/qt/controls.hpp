@@ -13,7 +13,7 @@ namespace ortlux {
 // state (the time label), and received text need not be valid UTF-8.
 class QtLabel : public QLabel, public Label {
  public:
-  QtLabel(QWidget* parent, const ControlSpec& spec);
+  QtLabel(QWidget* parent, const ControlSpec& control);
   void setCaption(const std::string& caption) override;
   std::string caption() const override { return caption_; }
 
@@ -23,7 +23,7 @@ class QtLabel : public QLabel, public Label {
 
 class QtButton : public QPushButton, public Button {
  public:
-  QtButton(QWidget* parent, const ControlSpec& spec, FormEvents& events);
+  QtButton(QWidget* parent, const ControlSpec& control, FormEvents& events);
   void setCaption(const std::string& caption) override;
   std::string caption() const override { return caption_; }
   // Its own setting, also while the window is not shown yet.
@@ -36,7 +36,7 @@ class QtButton : public QPushButton, public Button {
 
 class QtTextBox : public QLineEdit, public TextBox {
  public:
-  QtTextBox(QWidget* parent, const ControlSpec& spec);
+  QtTextBox(QWidget* parent, const ControlSpec& control);
   void setText(const std::string& text) override;
   std::string text() const override;
 };
@@ -47,7 +47,7 @@ QFont Map_Font(const Font& font, const QFont& window_font);
 
 // Builds one control of the layout as a child of `form`, at its place in pixels.
 // Fills the matching member of `controls` where the program holds one.
-void Build_Control(QWidget* form, const ControlSpec& spec, float tppx, float tppy, FormEvents& events,
+void Build_Control(QWidget* form, const ControlSpec& control, float tppx, float tppy, FormEvents& events,
                    FormControls& controls);
 
 }  // namespace ortlux

@@ -26,7 +26,7 @@ QSize desktop_pixels() {
 
 }  // namespace
 
-FormWindow::FormWindow(const ControlSpec& spec, float tppx, float tppy, FormEvents& events)
+FormWindow::FormWindow(const ControlSpec& control, float tppx, float tppy, FormEvents& events)
     : QWidget(nullptr,
               Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
@@ -34,16 +34,16 @@ FormWindow::FormWindow(const ControlSpec& spec, float tppx, float tppy, FormEven
       tppx_(tppx),
       tppy_(tppy),
       background_(QPixmap::fromImage(Background_Picture())) {
-  setObjectName(To_QString(spec.name));
+  setObjectName(To_QString(control.name));
   setWindowIcon(QIcon(QPixmap::fromImage(Window_Icon())));
   QPalette pal = palette();
-  pal.setColor(QPalette::Window, To_QColor(spec.back >= 0 ? spec.back : 0));
+  pal.setColor(QPalette::Window, To_QColor(control.back >= 0 ? control.back : 0));
   setPalette(pal);
   setAutoFillBackground(true);
   // The design was measured in the window font of its time, a sans at 8.25 pt.
   setFont(Map_Font(Font{"MS Sans Serif", 8.25, false}, font()));
-  setFixedSize(To_Pixels(spec.width, tppx), To_Pixels(spec.height, tppy));
-  setCaption(spec.caption);
+  setFixedSize(To_Pixels(control.width, tppx), To_Pixels(control.height, tppy));
+  setCaption(control.caption);
 }
 
 void FormWindow::setCaption(const std::string& caption) {

@@ -10,7 +10,7 @@ namespace ortlux {
 
 class FormWindow : public QWidget, public Window {
  public:
-  FormWindow(const ControlSpec& spec, float tppx, float tppy, FormEvents& events);
+  FormWindow(const ControlSpec& control, float tppx, float tppy, FormEvents& events);
 
   void setCaption(const std::string& caption) override;
   std::string caption() const override { return caption_; }

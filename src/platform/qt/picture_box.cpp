@@ -12,16 +12,16 @@
 
 namespace ortlux {
 
-QtPictureBox::QtPictureBox(QWidget* parent, const ControlSpec& spec, float tppx, float tppy, bool persistent)
+QtPictureBox::QtPictureBox(QWidget* parent, const ControlSpec& control, float tppx, float tppy, bool persistent)
     : QWidget(parent),
       tppx_(tppx),
       tppy_(tppy),
       persistent_(persistent),
-      back_(spec.back >= 0 ? to_qcolor(spec.back).rgb() : qRgb(0, 0, 0)) {
-  setObjectName(QString::fromStdString(spec.name));
+      back_(control.back >= 0 ? to_qcolor(control.back).rgb() : qRgb(0, 0, 0)) {
+  setObjectName(QString::fromStdString(control.name));
   setAttribute(Qt::WA_OpaquePaintEvent);
-  setGeometry(qRound(spec.left / tppx), qRound(spec.top / tppy), qRound(spec.width / tppx),
-              qRound(spec.height / tppy));
+  setGeometry(qRound(control.left / tppx), qRound(control.top / tppy), qRound(control.width / tppx),
+              qRound(control.height / tppy));
   QImage& img = target();
   img = QImage(QWidget::size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
   img.fill(back_);

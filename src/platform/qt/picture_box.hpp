@@ -17,7 +17,7 @@ class QtPictureBox : public QWidget, public PictureBox {
  public:
   // persistent: the box keeps a persistent image from which it is redrawn (Picture1);
   // otherwise a copy into it shows until the box is next repainted (Picture2).
-  QtPictureBox(QWidget* parent, const ControlSpec& spec, float twips_per_pixel_x, float twips_per_pixel_y,
+  QtPictureBox(QWidget* parent, const ControlSpec& control, float twips_per_pixel_x, float twips_per_pixel_y,
                bool persistent);
   ~QtPictureBox() override;
 
