@@ -227,25 +227,21 @@ std::string FakePlatform::InputBox(const std::string& prompt, const std::string&
   return a.value_or("");
 }
 
-void FakePlatform::ShowOpen(CommonDialog& d) {
-  dialogs.push_back(d);
-  if (open_answers.empty()) {
-    d.FileName.clear();
-    return;
-  }
-  d.FileName = open_answers.front();
-  open_answers.pop_front();
+namespace {
+
+// The dialog as shown is recorded; it takes the next scripted name, or is cancelled.
+void answer_dialog(CommonDialog& d, std::deque<std::string>& answers, std::vector<CommonDialog>& shown) {
+  shown.push_back(d);
+  d.FileName.clear();
+  if (answers.empty()) return;
+  d.FileName = answers.front();
+  answers.pop_front();
 }
 
-void FakePlatform::ShowSave(CommonDialog& d) {
-  dialogs.push_back(d);
-  if (save_answers.empty()) {
-    d.FileName.clear();
-    return;
-  }
-  d.FileName = save_answers.front();
-  save_answers.pop_front();
-}
+}  // namespace
+
+void FakePlatform::ShowOpen(CommonDialog& d) { answer_dialog(d, open_answers, dialogs); }
+void FakePlatform::ShowSave(CommonDialog& d) { answer_dialog(d, save_answers, dialogs); }
 
 void FakePlatform::End() {
   ended = true;
