@@ -1,13 +1,57 @@
 #pragma once
-// Small text files written whole.
+// The settings file, the calibration files and the raw log on the file system.
+// Paths are bytes, as Linux keeps them; nothing here assumes UTF-8.
 
+#include <cstddef>
+#include <cstdio>
 #include <string>
 
 namespace ortlux {
 
-// Replaces the file at path by one holding content. The new file is written beside
-// it and renamed over the old one, so a write that fails halfway (disk full, medium
-// pulled) leaves the old file whole. Fails (StepFailed) when the file cannot be made.
+// No line of the settings or a calibration file is longer than this; a longer one
+// fails like an unreadable line, so a hostile file cannot make the window wait.
+constexpr std::size_t MaxLineBytes = 32 * 1024;
+
+// A text file read line by line. Only a regular file is opened (a link is followed):
+// a FIFO, a device, a folder or a socket fails as a file that cannot be opened, and
+// opening never blocks.
+class LineReader {
+ public:
+  // Fails (StepFailed) when the file cannot be opened or is no regular file.
+  explicit LineReader(const std::string& path);
+  ~LineReader();
+  LineReader(const LineReader&) = delete;
+  LineReader& operator=(const LineReader&) = delete;
+
+  // The next line without its LF (a CR before the LF is kept); false at the end of
+  // the file. Fails on a line longer than MaxLineBytes and on a read error.
+  bool next(std::string& line);
+
+ private:
+  int fd_ = -1;
+  std::string buf_;
+  std::size_t pos_ = 0;
+  bool eof_ = false;
+};
+
+// Replaces the file at path by one holding content, keeping what its owner set: a
+// symbolic link is written through to its target, the old file's mode stays, a file
+// the user may not write is left alone, and anything but a regular file is never
+// replaced. The new file is written under a unique name beside the target, synced and
+// renamed over it; where that folder cannot be written but the file can, the file is
+// overwritten in place and then cut to length. A write that fails halfway leaves the
+// old file whole. Fails (StepFailed) when the file cannot be written.
 void Write_File_Replacing(const std::string& path, const std::string& content);
+
+// True when both paths name one existing file (after links).
+bool Same_File(const std::string& a, const std::string& b);
+
+// Opens path for writing from its start, creating it when missing, without blocking:
+// a regular file is emptied; a FIFO or a device the user chose is opened as it is.
+// nullptr on failure, with errno set (ENXIO: a FIFO that nobody reads).
+std::FILE* Open_For_Writing(const std::string& path);
+
+// The reason for an errno value, in German, for messages the user reads.
+std::string Errno_Text(int err);
 
 }  // namespace ortlux
