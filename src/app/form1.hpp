@@ -72,6 +72,12 @@ class Form1 : public FormEvents {
   // written for that map, never with a record that was not read for it.
   std::string CalibrationFor;
   bool CalibrationKnown = false;
+  // The calibration file of MapPath exists but was not one line of ours when it was
+  // opened; and whether the user made or changed the calibration since.
+  bool CalibrationFileForeign = false;
+  bool CalibrationEdited = false;
+  // The map whose picture Picture1 holds; empty while none could be loaded.
+  std::string PictureFor;
 
   // Mouse and keys of Picture1.
   double AnchorX = 0;

@@ -1,5 +1,3 @@
-#include <fstream>
-
 #include "app/form1.hpp"
 #include "app/layout.hpp"
 #include "gps/log.hpp"
@@ -27,7 +25,11 @@ float settings_number(const std::string& value) { return To_Single(Parse_Number(
 void apply_setting(Form1& f, const std::string& line) {
   const std::string key = line.substr(0, 5);
   const std::string value = line.size() > 5 ? line.substr(5) : std::string();
-  if (key == "File=") f.View.MapPath = value;
+  // A path with a CR or a NUL is not one the program wrote; it could not be written back.
+  if (key == "File=") {
+    if (!Fits_One_Line(value)) Fail("map path that breaks its line");
+    f.View.MapPath = value;
+  }
   if (key == "Port=") f.Text1.setText(Without_Blank(Format_Number(Parse_Number(value))));
   if (key == "TopX=") f.Form.setLeft(settings_number(value));
   if (key == "TopY=") f.Form.setTop(settings_number(value));
@@ -38,21 +40,25 @@ void apply_setting(Form1& f, const std::string& line) {
 // Applies the settings file line by line; the first line that fails ends the
 // reading, with what earlier lines set kept. Then opens the map it names.
 void read_settings(Form1& f) {
-  std::ifstream in(f.StartDir + SettingsName, std::ios::binary);
-  if (!in) Fail("no settings file");
-  std::string line;
-  while (std::getline(in, line)) {
-    // Lines end in CR LF as written, or in LF alone when edited by hand.
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    apply_setting(f, line);
+  {
+    LineReader in(f.StartDir + SettingsName);
+    std::string line;
+    while (in.next(line)) {
+      // Lines end in CR LF as written, or in LF alone when edited by hand.
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      apply_setting(f, line);
+    }
   }
-  in.close();
   if (!f.View.MapPath.empty()) Load_MapPicture(f);
 }
 
+// A value that would break its line is written empty: a settings line never carries
+// a line break, so no value can smuggle in further keys.
+std::string line_value(const std::string& value) { return Fits_One_Line(value) ? value : std::string(); }
+
 std::string settings_text(const Form1& f) {
   auto number = [](float v) { return Without_Blank(Format_Number(v)); };
-  return "File=" + f.View.MapPath + "\r\n" + "Port=" + f.Text1.text() + "\r\n" + "TopX=" + number(f.Form.left()) +
+  return "File=" + line_value(f.View.MapPath) + "\r\n" + "Port=" + line_value(f.Text1.text()) + "\r\n" + "TopX=" + number(f.Form.left()) +
          "\r\n" + "TopY=" + number(f.Form.top()) + "\r\n" + "WinX=" + number(f.Form.width()) + "\r\n" +
          "WinY=" + number(f.Form.height()) + "\r\n";
 }

@@ -1,6 +1,6 @@
 #include "map/calibration.hpp"
 
-#include <fstream>
+#include <filesystem>
 
 #include "app/form1.hpp"
 #include "platform/files.hpp"
@@ -54,21 +54,31 @@ Value read_field(const std::string& field) {
   return Value::Double(Parse_Number(t));
 }
 
-// Reads the first line of the file into the six fields, in order, until the line
-// runs out or a field fails; what was read before stays.
-void read_line(const std::string& path, Calibration& cal) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) Fail("cannot open the calibration file");
+// Nothing but empty lines follow.
+bool rest_is_empty(LineReader& in) {
   std::string line;
-  if (!std::getline(in, line)) Fail("empty calibration file");
+  while (in.next(line))
+    if (line.find_first_not_of("\r") != std::string::npos) return false;
+  return true;
+}
+
+// Reads the first line of the file into the six fields, in order, until the line
+// runs out or a field fails; what was read before stays. True when the file held
+// nothing but that line of six readable fields, as the program writes it.
+bool read_line(const std::string& path, Calibration& cal) {
+  LineReader in(path);
+  std::string line;
+  if (!in.next(line)) return true;  // an empty file holds nothing to keep
   if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (line.empty() && rest_is_empty(in)) return true;
   size_t start = 0;
   for (int i = 0; i < 6; ++i) {
     size_t comma = line.find(',', start);
     *file_fields(cal, i) = read_field(line.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
-    if (comma == std::string::npos) return;  // the line has no more fields
+    if (comma == std::string::npos) return i == 5 && rest_is_empty(in);
     start = comma + 1;
   }
+  return false;  // more than six fields: not a line of ours
 }
 
 std::string file_number(const Value& v) { return v.empty() ? std::string() : Without_Blank(Format_Number(v)); }
@@ -84,7 +94,18 @@ std::string Calibration_Path(const std::string& map_path) {
 void Open_Picmap(Form1& f) {
   const std::string path = Calibration_Path(f.View.MapPath);
   Reset_Calibration(f.Cal);
-  Skip_Failed([&] { read_line(path, f.Cal); });
+  f.CalibrationEdited = false;
+  f.CalibrationFileForeign = false;
+  // A picture named like its own calibration file is never read as one.
+  if (!Calibration_Is_Picture(path, f.View.MapPath)) {
+    bool whole = false;
+    Skip_Failed([&] { whole = read_line(path, f.Cal); });
+    // A file there that is not one line of ours (another program's, or damaged) is
+    // only replaced by a calibration the user makes in this run.
+    std::error_code ec;
+    const bool exists = std::filesystem::symlink_status(path, ec).type() != std::filesystem::file_type::not_found;
+    f.CalibrationFileForeign = !whole && exists && !ec;
+  }
   if (f.Cal.RefLon.num() > 0) {
     f.Cal.Stage = Value::Int16(1);
     CalibrationPoint& p1 = f.Points.P[1];
@@ -99,13 +120,21 @@ void Open_Picmap(Form1& f) {
   }
 }
 
+bool Calibration_Is_Picture(const std::string& calibration_path, const std::string& map_path) {
+  return calibration_path == map_path || Same_File(calibration_path, map_path);
+}
+
 void Save_Picmap(Form1& f) {
   // Only a record read from this map's file or made for this map may replace that
   // file: a map named by the settings but never opened must keep its calibration.
   if (!f.CalibrationKnown || f.CalibrationFor != f.View.MapPath) return;
+  // Nor for a map that is not shown: its picture could not be loaded.
+  if (f.PictureFor != f.View.MapPath) return;
+  if (f.CalibrationFileForeign && !f.CalibrationEdited) return;
   // A calibration that cannot be saved is given up without a message; the caller goes on.
   Skip_Failed([&] {
     const std::string path = Calibration_Path(f.View.MapPath);
+    if (Calibration_Is_Picture(path, f.View.MapPath)) return;
     const Calibration& c = f.Cal;
     std::string line = file_number(c.RefLon) + "," + file_number(c.RefLat) + "," + file_number(c.ScaleX) + "," +
                        file_number(c.ScaleY) + "," + file_number(c.RefX) + "," + file_number(c.RefY) + "\r\n";

@@ -59,6 +59,7 @@ void Form1::Picture1_MouseMove(int16_t button, int16_t, float x, float y) {
   if (View.MapPath.empty()) return;
 
   // The factor multiplies the position itself, not the displacement since the press.
+  if (RefDragging || ScaleDragging != 0) CalibrationEdited = true;
   if (RefDragging) {
     Cal.RefX = Value::Double(AnchorX + x * MouseFactor);
     Cal.RefY = Value::Single(AnchorY + y * MouseFactor);

@@ -1,6 +1,8 @@
 #pragma once
 // The map picture in the view.
 
+#include <string>
+
 namespace ortlux {
 
 class Form1;
@@ -11,5 +13,7 @@ class Form1;
 void Load_MapPicture(Form1& f);
 // Paints the own picture of Picture1 at (OffsetX, OffsetY); nothing without a map.
 void Paint_Map(Form1& f);
+// A text with no CR, LF or NUL: it can stand as a value in a line of the settings file.
+bool Fits_One_Line(const std::string& text);
 
 }  // namespace ortlux

@@ -113,6 +113,7 @@ void Form1::Picture1_DblClick() {
     return;
   }
 
+  CalibrationEdited = true;
   // Whichever point was just taken, the reference is point 1.
   Skip_Failed([&] { Cal.RefLon = Value::Single(Points.P[1].Lon); });
   Skip_Failed([&] { Cal.RefLat = Value::Single(Points.P[1].Lat); });
@@ -146,6 +147,7 @@ void Form1::Picture1_DblClick() {
 // "Kalib Neu"
 void Form1::Command6_Click() {
   Reset_Calibration(Cal);
+  CalibrationEdited = true;
   Paint_Map(*this);
   Set_MapCaption(*this, MapCaption::NotCalibrated);
 }

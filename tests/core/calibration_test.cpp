@@ -51,10 +51,15 @@ class CalibrationFile : public ::testing::Test {
  protected:
   std::string map_path() const { return dir / "karte.jpg"; }
   std::string cal_path() const { return dir / "karte.map"; }
+  // The map's picture is shown, as after a load: only then is its calibration saved.
+  void show(const std::string& path) {
+    f.View.MapPath = path;
+    f.PictureFor = path;
+  }
   // Opens the map as loading it would: MapPath first, then the calibration.
   void open(const std::string& content) {
     write_file(cal_path(), content);
-    f.View.MapPath = map_path();
+    show(map_path());
     Open_Picmap(f);
   }
 
@@ -74,7 +79,7 @@ TEST_F(CalibrationFile, ShortMapPathFailsBeforeAnythingIsReset) {
 }
 
 TEST_F(CalibrationFile, ResetRecordSavesSixZeros) {
-  f.View.MapPath = map_path();
+  show(map_path());
   Reset_Calibration(f.Cal);
   Set_MapCaption(f, MapCaption::NotCalibrated);
   Save_Picmap(f);
@@ -82,7 +87,7 @@ TEST_F(CalibrationFile, ResetRecordSavesSixZeros) {
 }
 
 TEST_F(CalibrationFile, DigitsFollowTheKindOfEachValue) {
-  f.View.MapPath = map_path();
+  show(map_path());
   Set_MapCaption(f, MapCaption::Calibrated);
   f.Cal.RefLon = Value::Single(8.123456789);           // 7 significant digits
   f.Cal.RefLat = Value::Double(47.1234567890123456);   // 15
@@ -95,7 +100,7 @@ TEST_F(CalibrationFile, DigitsFollowTheKindOfEachValue) {
 }
 
 TEST_F(CalibrationFile, SingleRecordReadBackAndSavedAgainIsUnchanged) {
-  f.View.MapPath = map_path();
+  show(map_path());
   Set_MapCaption(f, MapCaption::Calibrated);
   // As double-clicks leave it: every value single precision.
   f.Cal.RefLon = Value::Single(11.57538f);
@@ -224,7 +229,7 @@ TEST_F(CalibrationFile, FailedWriteKeepsTheOldFile) {
 }
 
 TEST_F(CalibrationFile, SaveToAMissingFolderIsGivenUpQuietly) {
-  f.View.MapPath = dir / "fehlt/karte.jpg";
+  show(dir / "fehlt/karte.jpg");
   Set_MapCaption(f, MapCaption::NotCalibrated);
   Reset_Calibration(f.Cal);
   EXPECT_NO_THROW(Save_Picmap(f));
