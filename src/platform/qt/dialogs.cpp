@@ -6,6 +6,7 @@
 #include <QMessageBox>
 
 #include "platform/qt/convert.hpp"
+#include "platform/qt/file_names.hpp"
 #include "platform/qt/qt_platform_impl.hpp"
 
 namespace ortlux {
@@ -46,12 +47,12 @@ void show_file_dialog(QWidget* parent, CommonDialog& d, FileMode mode) {
   // It opens in the current directory (not Qt's last visited one), where a relative
   // name typed into it is also taken from.
   dlg.setDirectory(QDir::current());
-  if (!d.FileName.empty()) dlg.selectFile(To_QString(d.FileName));
+  if (!d.FileName.empty()) dlg.selectFile(Shown_Path(d.FileName));
   dlg.setWindowModality(Qt::ApplicationModal);
   d.FileName.clear();
   if (dlg.exec() == QDialog::Accepted) {
     const QStringList files = dlg.selectedFiles();
-    if (!files.isEmpty()) d.FileName = To_Std(files.front());
+    if (!files.isEmpty()) d.FileName = Path_Bytes(files.front());
   }
 }
 

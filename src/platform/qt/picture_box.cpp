@@ -36,7 +36,7 @@ void QtPictureBox::setEvents(FormEvents* events) {
 }
 
 PictureLoad QtPictureBox::loadPicture(const std::string& path) {
-  PictureFile f = read_picture_file(QString::fromStdString(path));
+  PictureFile f = read_picture_file(path);
   own_ = std::move(f.image);
   // Like a picture box given a new picture, the view shows it at once from its
   // top-left corner on its background, without the marks made on the map before; a

@@ -1,16 +1,21 @@
 #include "platform/qt/picture_file.hpp"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QImageReader>
+#include <fcntl.h>
 #include <sys/mman.h>
-
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <thread>
+
+#include "platform/files.hpp"
+#include "platform/qt/convert.hpp"
 
 namespace ortlux {
 
@@ -20,9 +25,10 @@ namespace {
 // holds: Qt's readers fill a truncated picture with grey and report success.
 class WatchedFile : public QIODevice {
  public:
-  explicit WatchedFile(const QString& path) : file_(path) {}
+  // Takes over the descriptor of a file opened for reading.
+  explicit WatchedFile(int fd) : fd_(fd) {}
   bool open(OpenMode mode) override {
-    if (!file_.open(QIODevice::ReadOnly)) return false;
+    if (!file_.open(fd_, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) return false;
     return QIODevice::open(mode | QIODevice::Unbuffered);
   }
   void close() override {
@@ -48,14 +54,14 @@ class WatchedFile : public QIODevice {
   qint64 writeData(const char*, qint64) override { return -1; }
 
  private:
+  int fd_;
   QFile file_;
 };
 
 // Walks a GIF's blocks up to the end of its first image's data; false when the file
 // ends before that.
-bool gif_first_image_complete(const QString& path) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) return false;
+bool gif_first_image_complete(QIODevice& f) {
+  if (!f.seek(0)) return false;
   const QByteArray d = f.readAll();
   const auto* b = reinterpret_cast<const unsigned char*>(d.constData());
   const qsizetype n = d.size();
@@ -131,20 +137,48 @@ PictureFile failed(const QString& why) {
   return r;
 }
 
+// Opens the picture by its path as bytes, never blocking on a FIFO or a device; -1
+// with the reason when it is no regular file that can be read.
+int open_picture(const std::string& path, QString& why) {
+  if (path.find('\0') != std::string::npos) {
+    why = QStringLiteral("Der Dateiname enthält ein Nullzeichen.");
+    return -1;
+  }
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    const int err = errno;
+    why = err == ENOENT ? QStringLiteral("Die Datei ist nicht vorhanden.")
+                        : QStringLiteral("Die Datei kann nicht gelesen werden: %1.").arg(To_QString(Errno_Text(err)));
+    return -1;
+  }
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    why = S_ISDIR(st.st_mode) ? QStringLiteral("Die Datei kann nicht gelesen werden: das ist ein Verzeichnis.")
+                              : QStringLiteral("Die Datei kann nicht gelesen werden: keine gewöhnliche Datei.");
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 }  // namespace
 
 int32_t pixels_to_himetric(int pixels) {
   return static_cast<int32_t>(std::lround(static_cast<double>(pixels) * 2540.0 / 96.0));
 }
 
-PictureFile read_picture_file(const QString& path) {
+PictureFile read_picture_file(const std::string& path) {
   // Qt refuses images over 128 MB by default; a map may be as large as 32767 pixels each way.
   QImageReader::setAllocationLimit(static_cast<int>((qint64(MaxPicturePixels) * MaxPicturePixels * 4 >> 20) + 1));
 
-  if (!QFileInfo(path).isFile()) return failed(QStringLiteral("Die Datei ist nicht vorhanden."));
-  WatchedFile file(path);
-  if (!file.open(QIODevice::ReadOnly))
-    return failed(QStringLiteral("Die Datei kann nicht gelesen werden (%1).").arg(file.fileError()));
+  QString why;
+  const int fd = open_picture(path, why);
+  if (fd < 0) return failed(why);
+  WatchedFile file(fd);
+  if (!file.open(QIODevice::ReadOnly)) {
+    ::close(fd);
+    return failed(QStringLiteral("Die Datei kann nicht gelesen werden."));
+  }
 
   QImageReader reader(&file);
   reader.setAutoTransform(false);
@@ -172,7 +206,7 @@ PictureFile read_picture_file(const QString& path) {
   if (!read) return failed(QStringLiteral("Die Bilddatei ist beschädigt (%1).").arg(reader.errorString()));
   const bool truncated = format == "jpeg" ? file.asked_past_end
                          : format == "bmp" ? file.short_at_end || file.asked_past_end
-                                           : !gif_first_image_complete(path);
+                                           : !gif_first_image_complete(file);
   if (truncated) return failed(QStringLiteral("Die Bilddatei ist unvollständig."));
   if (image.width() > MaxPicturePixels || image.height() > MaxPicturePixels)
     return failed(QStringLiteral("Das Bild ist zu groß (%1, höchstens %2 x %2).")

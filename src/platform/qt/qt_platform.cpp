@@ -5,6 +5,7 @@
 #include <QScreen>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 #include "platform/qt/controls.hpp"
 #include "platform/qt/convert.hpp"
@@ -46,7 +47,12 @@ float QtPlatform::ScreenWidth() const { return float(screen_pixels().width()) * 
 float QtPlatform::ScreenHeight() const { return float(screen_pixels().height()) * TwipsPerPixelY(); }
 float QtPlatform::TwipsPerPixelX() const { return twips_per_pixel(true); }
 float QtPlatform::TwipsPerPixelY() const { return twips_per_pixel(false); }
-std::string QtPlatform::CurrentDir() const { return To_Std(QDir::currentPath()); }
+// As bytes: a folder whose name is not UTF-8 would not survive the way through Qt's text.
+std::string QtPlatform::CurrentDir() const {
+  std::error_code ec;
+  const std::filesystem::path dir = std::filesystem::current_path(ec);
+  return ec ? std::string(".") : dir.native();
+}
 
 // _Exit, not exit: exit would run the static destructors of Qt while the application
 // object and the window are still alive on main's stack, possibly in the middle of a
