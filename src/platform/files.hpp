@@ -17,7 +17,8 @@ constexpr std::size_t MaxLineBytes = 32 * 1024;
 // opening never blocks.
 class LineReader {
  public:
-  // Fails (StepFailed) when the file cannot be opened or is no regular file.
+  // Fails (StepFailed) when the file cannot be opened or is no regular file; errno
+  // then tells why (NotRegularFile for a FIFO, a device or a socket).
   explicit LineReader(const std::string& path);
   ~LineReader();
   LineReader(const LineReader&) = delete;
@@ -40,7 +41,8 @@ class LineReader {
 // replaced. The new file is written under a unique name beside the target, synced and
 // renamed over it; where that folder cannot be written but the file can, the file is
 // overwritten in place and then cut to length. A write that fails halfway leaves the
-// old file whole. Fails (StepFailed) when the file cannot be written.
+// old file whole (in place, the room is taken before the first byte is overwritten).
+// Fails (StepFailed) when the file cannot be written; errno then tells why.
 void Write_File_Replacing(const std::string& path, const std::string& content);
 
 // True when both paths name one existing file (after links).
@@ -51,7 +53,17 @@ bool Same_File(const std::string& a, const std::string& b);
 // nullptr on failure, with errno set (ENXIO: a FIFO that nobody reads).
 std::FILE* Open_For_Writing(const std::string& path);
 
-// The reason for an errno value, in German, for messages the user reads.
+// Writes a chunk to a file from Open_For_Writing; false with errno set when not all of
+// it was taken (a full disk, a FIFO whose reader stalled: EAGAIN). A FIFO whose reader
+// has gone fails with EPIPE instead of ending the program by SIGPIPE.
+bool Write_Chunk(std::FILE* f, const std::string& bytes);
+
+// errno after LineReader or Write_File_Replacing refused a file that exists but is
+// neither a regular file nor a folder (a folder gives EISDIR); no system value.
+constexpr int NotRegularFile = -1000;
+
+// The reason for an errno value (or NotRegularFile), in German, for messages the user
+// reads; an unknown value is named by its number.
 std::string Errno_Text(int err);
 
 }  // namespace ortlux
