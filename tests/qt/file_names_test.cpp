@@ -12,8 +12,13 @@
 #include <filesystem>
 #include <future>
 
+#include <QDir>
+#include <QFileDialog>
+
 #include "picture_fixtures.hpp"
 #include "platform/qt/file_names.hpp"
+#include "platform/qt/qt_platform.hpp"
+#include "qt_support.hpp"
 #include "platform/qt/picture_file.hpp"
 #include "temp_files.hpp"
 
@@ -100,6 +105,26 @@ TEST(FileNames, WhatIsNoPictureFileGivesItsRealReason) {
     EXPECT_EQ(l.error, r.reason);
   }
   EXPECT_TRUE(fs::is_fifo(dir / "pipe.jpg"));
+}
+
+TEST(FileNames, OpenDialogGivesTheBytesOfANameThatIsNotUtf8) {
+  TempDir dir;
+  const std::string bytes = dir / "K\xE4rte.jpg";
+  ortlux::testing::write_file(bytes, "x");
+  const QString old_cwd = QDir::currentPath();
+  QDir::setCurrent(QString::fromStdString(dir.path()));
+  QtPlatform p{"./"};
+  test::ModalScript script({[&](QWidget* w) {
+    auto* dlg = qobject_cast<QFileDialog*>(w);
+    ASSERT_NE(dlg, nullptr);
+    // The name as the dialog's list shows it.
+    test::Type_File_Name(dlg, QStringLiteral("K") + QChar(0xFFFD) + QStringLiteral("rte.jpg"));
+  }});
+  CommonDialog d{"", "Karten (*.jpg,*.gif,*.bmp)|*.jpg;*.gif;*.bmp"};
+  p.ShowOpen(d);
+  QDir::setCurrent(old_cwd);
+  EXPECT_EQ(script.handled(), 1u);
+  EXPECT_EQ(d.FileName, bytes);
 }
 
 }  // namespace

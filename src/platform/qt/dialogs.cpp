@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <sys/stat.h>
 #include <QInputDialog>
 #include <QMessageBox>
 
@@ -27,8 +29,27 @@ QString any_case(const QString& pattern) {
 
 enum class FileMode { Open, Save };
 
+// Qt's own check that a chosen file exists goes through its text form of the name,
+// which a name that is not UTF-8 does not survive; such a file is looked for by its bytes.
+class ByteNamesDialog : public QFileDialog {
+ public:
+  using QFileDialog::QFileDialog;
+  void accept() override {
+    const QStringList files = selectedFiles();
+    if (acceptMode() == AcceptOpen && files.size() == 1 && !QFileInfo::exists(files.front())) {
+      struct stat st {};
+      const std::string bytes = Path_Bytes(files.front());
+      if (stat(bytes.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) {
+        QDialog::accept();
+        return;
+      }
+    }
+    QFileDialog::accept();
+  }
+};
+
 void show_file_dialog(QWidget* parent, CommonDialog& d, FileMode mode) {
-  QFileDialog dlg(parent);
+  ByteNamesDialog dlg(parent);
   dlg.setOption(QFileDialog::DontUseNativeDialog);
   dlg.setOption(QFileDialog::HideNameFilterDetails);
   if (mode == FileMode::Open) {
