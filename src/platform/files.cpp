@@ -52,6 +52,11 @@ class Fd {
   fail_here("no regular file");
 }
 
+[[noreturn]] void fail_line_too_long() {
+  errno = LineTooLong;
+  fail_here("line too long");
+}
+
 bool write_all_at(int fd, const std::string& bytes, off_t from) {
   std::size_t done = 0;
   while (done < bytes.size()) {
@@ -162,12 +167,12 @@ bool LineReader::next(std::string& line) {
   for (;;) {
     const auto lf = buf_.find('\n', searched);
     if (lf != std::string::npos) {
-      if (lf - pos_ > MaxLineBytes) fail_here("line too long");
+      if (lf - pos_ > MaxLineBytes) fail_line_too_long();
       line.assign(buf_, pos_, lf - pos_);
       pos_ = lf + 1;
       return true;
     }
-    if (buf_.size() - pos_ > MaxLineBytes) fail_here("line too long");
+    if (buf_.size() - pos_ > MaxLineBytes) fail_line_too_long();
     if (eof_) {
       if (pos_ >= buf_.size()) return false;
       line.assign(buf_, pos_, std::string::npos);
@@ -323,6 +328,7 @@ std::string Errno_Text(int err) {
     case EXDEV: return "die Datei liegt auf einem anderen Datenträger";
     case EMLINK: return "zu viele Verknüpfungen auf die Datei";
     case NotRegularFile: return "keine gewöhnliche Datei";
+    case LineTooLong: return "eine Zeile ist zu lang";
     case EINVAL: return "ungültiger Aufruf";
     case EBADF: return "die Datei ist nicht zum Schreiben geöffnet";
     case EFAULT: return "ungültige Speicheradresse";

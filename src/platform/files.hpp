@@ -25,7 +25,8 @@ class LineReader {
   LineReader& operator=(const LineReader&) = delete;
 
   // The next line without its LF (a CR before the LF is kept); false at the end of
-  // the file. Fails on a line longer than MaxLineBytes and on a read error.
+  // the file. Fails on a line longer than MaxLineBytes (errno LineTooLong) and on a
+  // read error.
   bool next(std::string& line);
 
  private:
@@ -61,6 +62,8 @@ bool Write_Chunk(std::FILE* f, const std::string& bytes);
 // errno after LineReader or Write_File_Replacing refused a file that exists but is
 // neither a regular file nor a folder (a folder gives EISDIR); no system value.
 constexpr int NotRegularFile = -1000;
+// errno after LineReader::next met a line longer than MaxLineBytes.
+constexpr int LineTooLong = -1001;
 
 // The reason for an errno value (or NotRegularFile), in German, for messages the user
 // reads; an unknown value is named by its number.

@@ -12,10 +12,12 @@
 #include <set>
 #include <thread>
 
+#include "child_process.hpp"
 #include "platform/basic.hpp"
 #include "pty.hpp"
 
 using namespace ortlux;
+using ortlux::testing::Drop_To_Ordinary_User;
 using ortlux::testing::Pty;
 using ortlux::testing::read_until;
 using ortlux::testing::TempDir;
@@ -302,7 +304,7 @@ TEST_F(PosixSerialTest, MissingPermissionIsReportedAsSuch) {
   const pid_t pid = fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
-    if (geteuid() == 0 && setuid(65534) != 0) _exit(3);
+    if (!Drop_To_Ordinary_User()) _exit(3);
     PosixSerial s(dir.path());
     s.setCommPort(3);
     s.setSettings("4800,N,8,1");
