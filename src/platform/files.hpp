@@ -40,8 +40,9 @@ class LineReader {
 // symbolic link is written through to its target, the old file's mode stays, a file
 // the user may not write is left alone, and anything but a regular file is never
 // replaced. The new file is written under a unique name beside the target, synced and
-// renamed over it; where that folder cannot be written but the file can, the file is
-// overwritten in place and then cut to length. A write that fails halfway leaves the
+// renamed over it. Where that folder cannot be written but the file can, or where a
+// new file could not keep the old one's owner and group or its further (hard) links,
+// the file is overwritten in place and then cut to length. A write that fails halfway leaves the
 // old file whole (in place, the room is taken before the first byte is overwritten).
 // Fails (StepFailed) when the file cannot be written; errno then tells why.
 void Write_File_Replacing(const std::string& path, const std::string& content);

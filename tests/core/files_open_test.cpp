@@ -10,6 +10,7 @@
 #include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -39,6 +40,7 @@ struct OpenRow {
   std::string said;
   std::vector<std::pair<std::string, std::string>> after;  // State_Of paths in the folder
 };
+void PrintTo(const OpenRow& row, std::ostream* os) { *os << row.name; }
 
 class OpeningTheLog : public ::testing::TestWithParam<OpenRow> {};
 
@@ -158,6 +160,7 @@ struct SameRow {
   std::string a, b;
   bool same;
 };
+void PrintTo(const SameRow& row, std::ostream* os) { *os << row.name; }
 
 class SameFile : public ::testing::TestWithParam<SameRow> {};
 
@@ -203,6 +206,7 @@ struct TextRow {
   int err;
   std::string text;
 };
+void PrintTo(const TextRow& row, std::ostream* os) { *os << row.name; }
 
 class ErrnoText : public ::testing::TestWithParam<TextRow> {};
 

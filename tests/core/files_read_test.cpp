@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <functional>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 
 #include "child_process.hpp"
@@ -48,6 +49,7 @@ struct OpenRow {
   std::string read;
   bool as_ordinary_user = false;
 };
+void PrintTo(const OpenRow& row, std::ostream* os) { *os << row.name; }
 
 class ReadingOnlyRegularFiles : public ::testing::TestWithParam<OpenRow> {};
 
@@ -143,6 +145,7 @@ struct BoundRow {
   std::string content;
   std::string read;
 };
+void PrintTo(const BoundRow& row, std::ostream* os) { *os << row.name; }
 
 class LineBound : public ::testing::TestWithParam<BoundRow> {};
 

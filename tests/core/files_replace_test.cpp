@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <functional>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -42,7 +43,7 @@ void old_file(const std::string& path, mode_t mode, const std::string& bytes = "
   if (chmod(path.c_str(), mode) != 0) throw std::runtime_error("chmod failed");
 }
 
-void link(const std::string& target, const std::string& at) {
+void sym_link(const std::string& target, const std::string& at) {
   if (symlink(target.c_str(), at.c_str()) != 0) throw std::runtime_error("symlink failed");
 }
 
@@ -53,19 +54,26 @@ struct ReplaceRow {
   std::function<void(const TempDir&)> setup;
   std::string write_to;  // in the folder; a name without a folder is written from inside it
   std::string result;
-  States after;  // "<dir>" stands for the test's folder
+  States after;  // "<dir>" stands for the test's folder; "owner of <path>" gives "uid <n>"
   std::string content = New;
   bool as_ordinary_user = false;
   rlim_t size_limit = RLIM_INFINITY;  // the child's limit on file sizes
   bool needs_root = false;  // shows something only where files of another user exist
+  mode_t umask_in_child = 022;
 };
+void PrintTo(const ReplaceRow& row, std::ostream* os) { *os << row.name; }
 
 void check_row(const ReplaceRow& row, const TempDir& dir, const ChildOutcome& outcome) {
   EXPECT_FALSE(outcome.hung) << "the writer waited";
   EXPECT_FALSE(outcome.crashed) << "status " << outcome.status;
   EXPECT_EQ(outcome.said, row.result);
   for (const auto& [path, state] : row.after) {
-    std::string seen = State_Of(dir / path);
+    struct stat st {};
+    std::string seen;
+    if (path.rfind("owner of ", 0) == 0)
+      seen = lstat((dir / path.substr(9)).c_str(), &st) == 0 ? "uid " + std::to_string(st.st_uid) : "missing";
+    else
+      seen = State_Of(dir / path);
     for (size_t at; (at = seen.find(dir.path())) != std::string::npos;) seen.replace(at, dir.path().size(), "<dir>");
     EXPECT_EQ(seen, state) << path;
   }
@@ -83,7 +91,7 @@ void run_row(const ReplaceRow& row) {
   // umask, working folder, user and size limit are the child's own.
   const auto outcome = Run_In_Child(
       [&] {
-        umask(022);
+        umask(row.umask_in_child);
         if (from_inside && chdir(dir.path().c_str()) != 0) return std::string("no chdir");
         signal(SIGXFSZ, SIG_IGN);  // a write over the limit fails with EFBIG instead
         const rlimit limit{row.size_limit, row.size_limit};
@@ -113,6 +121,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "/Ortlux.ini", "saved", {{"Ortlux.ini", "file 0664 " + New}}},
         ReplaceRow{"missing_file_created_as_the_umask_allows", [](const TempDir&) {}, "/Ortlux.ini", "saved",
                    {{"Ortlux.ini", "file 0644 " + New}}},
+        ReplaceRow{"missing_file_created_as_a_strict_umask_allows", [](const TempDir&) {}, "/Ortlux.ini", "saved",
+                   {{"Ortlux.ini", "file 0600 " + New}}, New, false, RLIM_INFINITY, false, 077},
         ReplaceRow{"empty_content_leaves_an_empty_file", [](const TempDir& d) { old_file(d / "Ortlux.ini", 0644); },
                    "/Ortlux.ini", "saved", {{"Ortlux.ini", "file 0644 "}}, ""},
         ReplaceRow{"name_without_folder_written_in_the_working_folder",
@@ -121,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReplaceRow{"symlink_written_through",
                    [](const TempDir& d) {
                      old_file(d / "real.ini", 0600);
-                     link(d / "real.ini", d / "Ortlux.ini");
+                     sym_link(d / "real.ini", d / "Ortlux.ini");
                    },
                    "/Ortlux.ini", "saved", {{"Ortlux.ini", "link <dir>/real.ini"}, {"real.ini", "file 0600 " + New}}},
         ReplaceRow{"relative_link_into_another_folder_written_there",
@@ -129,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
                      mkdir((d / "cfg").c_str(), 0755);
                      mkdir((d / "data").c_str(), 0755);
                      old_file(d / "data/Ortlux.ini", 0644);
-                     link("../data/Ortlux.ini", d / "cfg/Ortlux.ini");
+                     sym_link("../data/Ortlux.ini", d / "cfg/Ortlux.ini");
                    },
                    "/cfg/Ortlux.ini", "saved",
                    {{"cfg/Ortlux.ini", "link ../data/Ortlux.ini"}, {"data/Ortlux.ini", "file 0644 " + New}}},
@@ -137,32 +147,45 @@ INSTANTIATE_TEST_SUITE_P(
                    [](const TempDir& d) {
                      mkdir((d / "sub").c_str(), 0755);
                      old_file(d / "sub/end.map", 0640);
-                     link("sub/end.map", d / "middle");
-                     link("middle", d / "karte.map");
+                     sym_link("sub/end.map", d / "middle");
+                     sym_link("middle", d / "karte.map");
                    },
                    "/karte.map", "saved",
                    {{"karte.map", "link middle"}, {"middle", "link sub/end.map"}, {"sub/end.map", "file 0640 " + New}}},
         ReplaceRow{"dangling_link_gets_its_target_created",
-                   [](const TempDir& d) { link("real.ini", d / "Ortlux.ini"); }, "/Ortlux.ini", "saved",
+                   [](const TempDir& d) { sym_link("real.ini", d / "Ortlux.ini"); }, "/Ortlux.ini", "saved",
                    {{"Ortlux.ini", "link real.ini"}, {"real.ini", "file 0644 " + New}}},
+        ReplaceRow{"hard_link_written_in_place_for_both_names",
+                   [](const TempDir& d) {
+                     old_file(d / "karte.map", 0644);
+                     ::link((d / "karte.map").c_str(), (d / "copy.map").c_str());
+                   },
+                   "/karte.map", "saved", {{"karte.map", "file 0644 " + New}, {"copy.map", "file 0644 " + New}}},
+        ReplaceRow{"file_of_another_user_keeps_its_owner",
+                   [](const TempDir& d) {
+                     old_file(d / "Ortlux.ini", 0640);
+                     Give_To_Ordinary_User(d / "Ortlux.ini");
+                   },
+                   "/Ortlux.ini", "saved", {{"Ortlux.ini", "file 0640 " + New}, {"owner of Ortlux.ini", "uid 65534"}},
+                   New, false, RLIM_INFINITY, true},
         ReplaceRow{"folder_in_place_never_replaced",
                    [](const TempDir& d) { mkdir((d / "Ortlux.ini").c_str(), 0755); }, "/Ortlux.ini",
                    "failed: das ist ein Verzeichnis", {{"Ortlux.ini", "folder 0755"}}},
         ReplaceRow{"link_to_a_folder_kept",
                    [](const TempDir& d) {
                      mkdir((d / "maps").c_str(), 0755);
-                     link("maps", d / "Ortlux.ini");
+                     sym_link("maps", d / "Ortlux.ini");
                    },
                    "/Ortlux.ini", "failed: das ist ein Verzeichnis", {{"Ortlux.ini", "link maps"}, {"maps", "folder 0755"}}},
         ReplaceRow{"fifo_in_place_never_replaced_nor_waited_for",
                    [](const TempDir& d) { mkfifo((d / "Ortlux.ini").c_str(), 0644); }, "/Ortlux.ini",
                    "failed: keine gewöhnliche Datei", {{"Ortlux.ini", "fifo"}}},
-        ReplaceRow{"link_to_dev_zero_kept", [](const TempDir& d) { link("/dev/zero", d / "Ortlux.ini"); },
+        ReplaceRow{"link_to_dev_zero_kept", [](const TempDir& d) { sym_link("/dev/zero", d / "Ortlux.ini"); },
                    "/Ortlux.ini", "failed: keine gewöhnliche Datei", {{"Ortlux.ini", "link /dev/zero"}}},
         ReplaceRow{"link_loop_kept",
                    [](const TempDir& d) {
-                     link("other", d / "Ortlux.ini");
-                     link("Ortlux.ini", d / "other");
+                     sym_link("other", d / "Ortlux.ini");
+                     sym_link("Ortlux.ini", d / "other");
                    },
                    "/Ortlux.ini", "failed: zu viele symbolische Verknüpfungen",
                    {{"Ortlux.ini", "link other"}, {"other", "link Ortlux.ini"}}},
@@ -226,6 +249,14 @@ INSTANTIATE_TEST_SUITE_P(
                            },
                            "/maps/karte.map", "failed: keine Berechtigung", {{"maps/karte.map", "file 0644 old"}},
                            New, false, RLIM_INFINITY, true}),
+        as_user(ReplaceRow{"writable_file_of_another_user_written_in_place_and_still_theirs",
+                           [](const TempDir& d) {
+                             folder_of_user(d / "maps", 0755);
+                             old_file(d / "maps/karte.map", 0666, LongOld);
+                           },
+                           "/maps/karte.map", "saved",
+                           {{"maps/karte.map", "file 0666 " + New}, {"owner of maps/karte.map", "uid 0"}}, New, false,
+                           RLIM_INFINITY, true}),
         as_user(ReplaceRow{"writable_file_in_a_read_only_folder_written_in_place_and_cut",
                            [](const TempDir& d) {
                              folder_of_user(d / "home", 0755);
@@ -259,7 +290,7 @@ INSTANTIATE_TEST_SUITE_P(
                              folder_of_user(d / "home", 0755);
                              folder_of_user(d / "data", 0755);
                              file_of_user(d / "data/Ortlux.ini", 0600);
-                             link("../data/Ortlux.ini", d / "home/Ortlux.ini");
+                             sym_link("../data/Ortlux.ini", d / "home/Ortlux.ini");
                              read_only(d / "home");
                            },
                            "/home/Ortlux.ini", "saved",

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <ostream>
 
 #include "child_process.hpp"
 #include "receive_rig.hpp"
@@ -150,6 +151,7 @@ struct PipeRow {
   bool reader_leaves;  // and goes away at the first dispatch
   std::string said;  // messages, reads and what the reader got; "<log>" is the log's path
 };
+void PrintTo(const PipeRow& row, std::ostream* os) { *os << row.name; }
 
 class LogIntoAPipe : public ::testing::TestWithParam<PipeRow> {};
 
