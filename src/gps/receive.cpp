@@ -1,7 +1,6 @@
 #include "gps/receive.hpp"
 
 #include <cerrno>
-#include <cstring>
 
 #include "app/form1.hpp"
 #include "gps/decode.hpp"
@@ -9,6 +8,7 @@
 #include "gps/log.hpp"
 #include "gps/position.hpp"
 #include "gps/status.hpp"
+#include "platform/files.hpp"
 
 namespace ortlux {
 
@@ -37,17 +37,8 @@ std::string port_error_text(const std::string& port, const SerialError& e) {
   return text;
 }
 
-std::string file_error_reason(int err) {
-  switch (err) {
-    case EACCES:
-    case EPERM: return "keine Berechtigung";
-    case ENOENT: return "das Verzeichnis gibt es nicht";
-    case EISDIR: return "das ist ein Verzeichnis";
-    case EROFS: return "das Dateisystem ist schreibgeschützt";
-    case ENOSPC: return "kein Platz mehr auf dem Datenträger";
-    default: return std::strerror(err);
-  }
-}
+// Opening the log creates a missing file: a missing file is a missing folder.
+std::string log_error_reason(int err) { return err == ENOENT ? "das Verzeichnis gibt es nicht" : Errno_Text(err); }
 
 }  // namespace
 
@@ -130,7 +121,7 @@ void Form1::Command1_Click() {
   Track.TrackNewest = 0;
   MouseFactor = 1;
   if (Logging && !Open_Log(*this)) {
-    const std::string reason = file_error_reason(errno);
+    const std::string reason = log_error_reason(errno);
     fail_start(*this, "Die Log-Datei " + LogPath + " kann nicht geöffnet werden: " + reason +
                           "\nDer Empfang an COM" + port_name + " wird nicht gestartet.");
     return;

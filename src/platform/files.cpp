@@ -52,6 +52,11 @@ class Fd {
   fail_here("no regular file");
 }
 
+[[noreturn]] void fail_line_too_long() {
+  errno = LineTooLong;
+  fail_here("line too long");
+}
+
 bool write_all_at(int fd, const std::string& bytes, off_t from) {
   std::size_t done = 0;
   while (done < bytes.size()) {
@@ -100,7 +105,16 @@ std::string resolve_links(std::string path, struct stat& st, bool& exists) {
 }
 
 mode_t current_umask() {
-  // The only way to read it is to set it; it is put back at once.
+  // The kernel tells it; setting it to read it would change it for a moment for
+  // every thread of the program.
+  if (std::FILE* status = std::fopen("/proc/self/status", "re")) {
+    char line[256];
+    unsigned mask = 0;
+    bool found = false;
+    while (!found && std::fgets(line, sizeof line, status)) found = std::sscanf(line, "Umask: %o", &mask) == 1;
+    std::fclose(status);
+    if (found) return static_cast<mode_t>(mask);
+  }
   const mode_t mask = ::umask(022);
   ::umask(mask);
   return mask;
@@ -133,6 +147,11 @@ void write_in_place(int fd, const struct stat& old, const std::string& content) 
     fail_here("cannot write the file in place");
 }
 
+void replace_in_place(Fd& file, const struct stat& old, const std::string& content) {
+  write_in_place(file.get(), old, content);
+  if (!file.close()) fail_here("cannot write the file in place");
+}
+
 }  // namespace
 
 LineReader::LineReader(const std::string& path) {
@@ -162,12 +181,12 @@ bool LineReader::next(std::string& line) {
   for (;;) {
     const auto lf = buf_.find('\n', searched);
     if (lf != std::string::npos) {
-      if (lf - pos_ > MaxLineBytes) fail_here("line too long");
+      if (lf - pos_ > MaxLineBytes) fail_line_too_long();
       line.assign(buf_, pos_, lf - pos_);
       pos_ = lf + 1;
       return true;
     }
-    if (buf_.size() - pos_ > MaxLineBytes) fail_here("line too long");
+    if (buf_.size() - pos_ > MaxLineBytes) fail_line_too_long();
     if (eof_) {
       if (pos_ >= buf_.size()) return false;
       line.assign(buf_, pos_, std::string::npos);
@@ -212,16 +231,10 @@ void Write_File_Replacing(const std::string& path, const std::string& content) {
   Fd out(::mkstemp(tmp.data()));
   if (out.get() < 0) {
     const int err = errno;
-    if (exists && (err == EACCES || err == EPERM)) {
-      write_in_place(in_place.get(), old, content);
-      if (!in_place.close()) fail_here("cannot write the file in place");
-      return;
-    }
+    if (exists && (err == EACCES || err == EPERM)) return replace_in_place(in_place, old, content);
     errno = err;
     fail_here("cannot create the file");
   }
-  in_place.reset();
-
   auto give_up = [&](const char* why) {
     const int err = errno;
     out.reset();
@@ -229,11 +242,26 @@ void Write_File_Replacing(const std::string& path, const std::string& content) {
     errno = err;
     fail_here(why);
   };
+  if (exists) {
+    // A file of another owner (or group) stays theirs, and a file with further names
+    // keeps them: a new file would belong to this user, and the other names would keep
+    // the old bytes. Where the new file cannot be given the old owner, the old file is
+    // changed where it is.
+    struct stat fresh {};
+    if (::fstat(out.get(), &fresh) != 0) give_up("cannot look at the new file");
+    const bool owner_kept = (fresh.st_uid == old.st_uid && fresh.st_gid == old.st_gid) ||
+                            ::fchown(out.get(), old.st_uid, old.st_gid) == 0;
+    if (!owner_kept || old.st_nlink > 1) {
+      out.reset();
+      ::unlink(tmp.c_str());
+      return replace_in_place(in_place, old, content);
+    }
+  }
+  in_place.reset();
+
   // mkstemp creates 0600: the new file gets the old file's mode, or for a new file
   // what the user's umask allows.
   const mode_t mode = exists ? (old.st_mode & 07777) : (0666 & ~current_umask());
-  if (exists && (old.st_uid != ::geteuid() || old.st_gid != ::getegid()))
-    (void)::fchown(out.get(), old.st_uid, old.st_gid);  // only where this user may: root or a group of its own
   if (::fchmod(out.get(), mode) != 0) give_up("cannot set the mode");
   if (!write_all_at(out.get(), content, 0)) give_up("cannot write the file");
   // Synced before the rename: after a power cut the name holds the old or the new bytes.
@@ -323,6 +351,7 @@ std::string Errno_Text(int err) {
     case EXDEV: return "die Datei liegt auf einem anderen Datenträger";
     case EMLINK: return "zu viele Verknüpfungen auf die Datei";
     case NotRegularFile: return "keine gewöhnliche Datei";
+    case LineTooLong: return "eine Zeile ist zu lang";
     case EINVAL: return "ungültiger Aufruf";
     case EBADF: return "die Datei ist nicht zum Schreiben geöffnet";
     case EFAULT: return "ungültige Speicheradresse";

@@ -25,7 +25,8 @@ class LineReader {
   LineReader& operator=(const LineReader&) = delete;
 
   // The next line without its LF (a CR before the LF is kept); false at the end of
-  // the file. Fails on a line longer than MaxLineBytes and on a read error.
+  // the file. Fails on a line longer than MaxLineBytes (errno LineTooLong) and on a
+  // read error.
   bool next(std::string& line);
 
  private:
@@ -39,8 +40,9 @@ class LineReader {
 // symbolic link is written through to its target, the old file's mode stays, a file
 // the user may not write is left alone, and anything but a regular file is never
 // replaced. The new file is written under a unique name beside the target, synced and
-// renamed over it; where that folder cannot be written but the file can, the file is
-// overwritten in place and then cut to length. A write that fails halfway leaves the
+// renamed over it. Where that folder cannot be written but the file can, or where a
+// new file could not keep the old one's owner and group or its further (hard) links,
+// the file is overwritten in place and then cut to length. A write that fails halfway leaves the
 // old file whole (in place, the room is taken before the first byte is overwritten).
 // Fails (StepFailed) when the file cannot be written; errno then tells why.
 void Write_File_Replacing(const std::string& path, const std::string& content);
@@ -61,6 +63,8 @@ bool Write_Chunk(std::FILE* f, const std::string& bytes);
 // errno after LineReader or Write_File_Replacing refused a file that exists but is
 // neither a regular file nor a folder (a folder gives EISDIR); no system value.
 constexpr int NotRegularFile = -1000;
+// errno after LineReader::next met a line longer than MaxLineBytes.
+constexpr int LineTooLong = -1001;
 
 // The reason for an errno value (or NotRegularFile), in German, for messages the user
 // reads; an unknown value is named by its number.

@@ -1,7 +1,15 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <functional>
+#include <ostream>
+
+#include "child_process.hpp"
 #include "receive_rig.hpp"
 
 using namespace ortlux;
@@ -132,5 +140,72 @@ TEST(RawLog, LogWhileReceivingOpensTheChosenFileAtTheNextStart) {
   r.f().Command1_Click();
   EXPECT_EQ(read_file(path), "after");
 }
+
+// The log may be a FIFO or a folder may stand in its place: "Start" never waits on
+// the open, fails with the reason when nobody reads, and a reader that goes away
+// costs only the chunks it missed. Each row runs in a child, so a wait is caught.
+struct PipeRow {
+  std::string name;
+  std::function<void(const std::string& log)> setup;
+  bool with_reader;  // a reader holds the FIFO open from the start
+  bool reader_leaves;  // and goes away at the first dispatch
+  std::string said;  // messages, reads and what the reader got; "<log>" is the log's path
+};
+void PrintTo(const PipeRow& row, std::ostream* os) { *os << row.name; }
+
+class LogIntoAPipe : public ::testing::TestWithParam<PipeRow> {};
+
+TEST_P(LogIntoAPipe, StartNeverWaits) {
+  const PipeRow& row = GetParam();
+  TempDir dir;
+  const std::string log = dir / "gps.log";
+  row.setup(log);
+  const auto outcome = Run_In_Child([&] {
+    signal(SIGPIPE, SIG_DFL);
+    int reader = row.with_reader ? open(log.c_str(), O_RDONLY | O_NONBLOCK) : -1;
+    Rig r;
+    r.f().Logging = true;
+    r.f().LogPath = log;
+    r.serial.chunks = {GGA, GGA};
+    r.p.on_dispatch = [&](int) {
+      if (row.reader_leaves && reader >= 0) {
+        close(reader);
+        reader = -1;
+      }
+    };
+    r.stop_at_empty_read(1);
+    r.f().Command1_Click();
+    std::string said;
+    for (const auto& m : r.p.messages) said += "message: " + m.text + " | ";
+    said += "reads " + std::to_string(r.serial.reads);
+    if (reader >= 0) {
+      char buf[4096];
+      const ssize_t n = read(reader, buf, sizeof buf);
+      said += " | got " + std::to_string(n > 0 ? n : 0) + " bytes";
+    }
+    for (size_t at; (at = said.find(log)) != std::string::npos;) said.replace(at, log.size(), "<log>");
+    return said;
+  });
+  EXPECT_FALSE(outcome.hung) << "Start waited";
+  EXPECT_FALSE(outcome.crashed) << "status " << outcome.status;
+  EXPECT_EQ(outcome.said, row.said);
+}
+
+void fifo(const std::string& log) { ASSERT_EQ(mkfifo(log.c_str(), 0644), 0); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, LogIntoAPipe,
+    ::testing::Values(
+        PipeRow{"fifo_without_reader_fails_the_start_with_the_reason", fifo, false, false,
+                "message: Die Log-Datei <log> kann nicht geöffnet werden: niemand liest aus dieser Pipe (FIFO), oder "
+                "das Gerät ist nicht vorhanden\nDer Empfang an COM1 wird nicht gestartet. | reads 0"},
+        PipeRow{"fifo_with_reader_gets_every_chunk", fifo, true, false,
+                "reads 3 | got " + std::to_string(2 * GGA.size()) + " bytes"},
+        PipeRow{"reader_that_goes_away_costs_only_the_chunks", fifo, true, true, "reads 3"},
+        PipeRow{"folder_in_place_of_the_log",
+                [](const std::string& log) { ASSERT_EQ(mkdir(log.c_str(), 0755), 0); }, false, false,
+                "message: Die Log-Datei <log> kann nicht geöffnet werden: das ist ein Verzeichnis\nDer Empfang an "
+                "COM1 wird nicht gestartet. | reads 0"}),
+    [](const auto& info) { return info.param.name; });
 
 }  // namespace

@@ -12,10 +12,12 @@
 #include <set>
 #include <thread>
 
+#include "child_process.hpp"
 #include "platform/basic.hpp"
 #include "pty.hpp"
 
 using namespace ortlux;
+using ortlux::testing::Drop_To_Ordinary_User;
 using ortlux::testing::Pty;
 using ortlux::testing::read_until;
 using ortlux::testing::TempDir;
@@ -74,6 +76,14 @@ TEST_F(PosixSerialTest, PortNumberMapsToLinkOrTtyS) {
       {"link to a file that is no serial port", 6,
        [](const TempDir& d, const Pty&) { fs::create_symlink(d / "plain.txt", d / "COM6"); }, false,
        [](const TempDir& d, const Pty&) { return d / "plain.txt"; }, "keine serielle Schnittstelle"},
+      {"link to a folder names it in German", 7,
+       [](const TempDir& d, const Pty&) {
+         fs::create_directory(d / "folder");
+         fs::create_symlink(d / "folder", d / "COM7");
+       },
+       false, [](const TempDir& d, const Pty&) { return d / "folder"; }, "das ist ein Verzeichnis"},
+      {"link loop names it in German", 8, [](const TempDir& d, const Pty&) { fs::create_symlink("COM8", d / "COM8"); },
+       false, [](const TempDir& d, const Pty&) { return d / "COM8"; }, "zu viele symbolische Verknüpfungen"},
       {"port 0 names no port", 0, nullptr, false, [](const TempDir&, const Pty&) { return std::string(); },
        "keine Schnittstelle"},
       {"negative port names no port", -1, nullptr, false, [](const TempDir&, const Pty&) { return std::string(); },
@@ -105,7 +115,7 @@ TEST_F(PosixSerialTest, PortNumberMapsToLinkOrTtyS) {
   EXPECT_EQ(slurp(dir / "plain.txt"), plain_before);
   std::set<std::string> names;
   for (const auto& e : fs::directory_iterator(dir.path())) names.insert(e.path().filename().string());
-  EXPECT_EQ(names, (std::set<std::string>{"COM3", "COM4", "COM5", "COM6", "plain.txt"}));
+  EXPECT_EQ(names, (std::set<std::string>{"COM3", "COM4", "COM5", "COM6", "COM7", "COM8", "folder", "plain.txt"}));
 }
 
 TEST_F(PosixSerialTest, OpensAt4800_8N1RawWithoutFlowControl) {
@@ -302,7 +312,7 @@ TEST_F(PosixSerialTest, MissingPermissionIsReportedAsSuch) {
   const pid_t pid = fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
-    if (geteuid() == 0 && setuid(65534) != 0) _exit(3);
+    if (!Drop_To_Ordinary_User()) _exit(3);
     PosixSerial s(dir.path());
     s.setCommPort(3);
     s.setSettings("4800,N,8,1");

@@ -10,10 +10,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
-#include <cstring>
 #include <vector>
 
 #include "platform/basic.hpp"
+#include "platform/files.hpp"
 
 namespace ortlux {
 
@@ -127,7 +127,7 @@ SerialError error_for(const std::string& device, int err) {
     case ENXIO:
     case ENODEV:
     case EIO: e.reason = "das Gerät ist nicht angeschlossen oder antwortet nicht"; break;
-    default: e.reason = std::strerror(err); break;
+    default: e.reason = Errno_Text(err); break;
   }
   return e;
 }
