@@ -1,5 +1,6 @@
 #include "platform/basic.hpp"
 
+#include <algorithm>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
@@ -8,6 +9,42 @@
 namespace ortlux {
 
 void Fail(const char* why) { throw StepFailed(why); }
+
+namespace {
+
+// The power of ten of the leading digit of "digits[.digits][e[sign]digits]" that is
+// not 0: negative for a value below 1, so it tells underflow from overflow also where
+// the smallness is written out in zeros rather than in the exponent. Saturates far
+// beyond any double's range.
+long decimal_exponent(std::string_view number) {
+  constexpr long Far = 1L << 40;
+  long power = 0;
+  bool seen = false, fraction = false;
+  size_t i = 0;
+  for (; i < number.size() && number[i] != 'e'; ++i) {
+    const char c = number[i];
+    if (c == '.') {
+      fraction = true;
+    } else if (!seen && c != '0') {
+      seen = true;
+      if (fraction) power = std::max(power - 1, -Far);
+    } else if (!seen && fraction) {
+      power = std::max(power - 1, -Far);
+    } else if (seen && !fraction) {
+      power = std::min(power + 1, Far);
+    }
+  }
+  long exp = 0;
+  bool negative = false;
+  if (i < number.size()) {
+    ++i;
+    if (i < number.size() && (number[i] == '+' || number[i] == '-')) negative = number[i++] == '-';
+    for (; i < number.size(); ++i) exp = std::min(exp * 10 + (number[i] - '0'), Far);
+  }
+  return power + (negative ? -exp : exp);
+}
+
+}  // namespace
 
 double Parse_Number(std::string_view text) {
   size_t i = 0;
@@ -46,11 +83,8 @@ double Parse_Number(std::string_view text) {
   double v = 0;
   auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), v);
   if (ec == std::errc::result_out_of_range) {
-    // Underflow reads as 0; overflow is a number too large to be read. The
-    // mantissa has digits, so the exponent's sign tells which.
-    auto e = digits.find('e');
-    bool tiny = e != std::string::npos && digits.compare(e + 1, 1, "-") == 0;
-    if (tiny) return 0;
+    // Underflow reads as 0; overflow is a number too large to be read.
+    if (decimal_exponent(digits) < 0) return 0;
     Fail("number too large");
   }
   if (ec != std::errc()) return 0;

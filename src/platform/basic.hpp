@@ -41,7 +41,8 @@ bool Holds_Or_Failed(Cond&& cond) {
 // Leading blanks, an optional sign, digits with "." as the only decimal point and
 // an optional exponent (E or D, as the writer produces for very large or small
 // values); stops at the first character that cannot continue the number. A text
-// with no number in front reads 0. Fails when the number is too large for a double.
+// with no number in front reads 0. Fails when the number is too large for a double;
+// one too small for it reads 0.
 double Parse_Number(std::string_view text);
 
 // Halves go to the even neighbour, as every stored whole number does. Fails outside

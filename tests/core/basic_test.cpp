@@ -61,7 +61,33 @@ TEST(ParseNumber, ReadsTheNumberInFront) {
   for (const auto& r : rows) EXPECT_DOUBLE_EQ(Parse_Number(r.in), r.out) << r.name;
 }
 
-TEST(ParseNumber, TooLargeFails) { EXPECT_THROW(Parse_Number("1E999"), StepFailed); }
+// Only a value too large for a double fails; one too small reads 0, whether its
+// smallness is written in zeros or in the exponent.
+TEST(ParseNumber, BeyondTheRangeOfADouble) {
+  const std::string zeros(330, '0');
+  struct Row {
+    const char* name;
+    std::string in;
+    bool fails;
+  } rows[] = {
+      {"330 zeros behind the point", "0." + zeros + "1", false},
+      {"330 zeros behind the point, negative", "-0." + zeros + "1", false},
+      {"point first, 330 zeros", "." + zeros + "1*47", false},
+      {"tiny exponent", "1E-999", false},
+      {"many digits cancelled by a tiny exponent", "123456789E-400", false},
+      {"huge exponent", "1E999", true},
+      {"400 digits", std::string(400, '9'), true},
+      {"400 digits behind leading zeros", "000" + std::string(400, '9') + ".5", true},
+      {"zeros behind the point do not hide a huge exponent", "0." + zeros + "1E700", true},
+  };
+  for (const auto& r : rows) {
+    if (r.fails) {
+      EXPECT_THROW(Parse_Number(r.in), StepFailed) << r.name;
+    } else {
+      EXPECT_EQ(Parse_Number(r.in), 0) << r.name;
+    }
+  }
+}
 
 TEST(FormatNumber, BlankSignAndDigits) {
   EXPECT_EQ(Format_Number(57), " 57");
