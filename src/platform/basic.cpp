@@ -195,6 +195,41 @@ std::string Right(std::string_view text, int32_t length) {
 
 int32_t Len(std::string_view text) { return static_cast<int32_t>(text.size()); }
 
+namespace {
+
+// 0x80 to 0x9F in Windows-1252; the five bytes it leaves unassigned keep their own
+// code point, as Windows itself maps them.
+constexpr char16_t Cp1252_High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+void append_utf8(std::string& out, char16_t cp) {
+  if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+  } else {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+  }
+  out += static_cast<char>(0x80 | (cp & 0x3F));
+}
+
+}  // namespace
+
+std::string Received_Text(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (char c : bytes) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x80)
+      out += c;
+    else
+      append_utf8(out, b < 0xA0 ? Cp1252_High[b - 0x80] : char16_t{b});
+  }
+  return out;
+}
+
 int32_t Char_Len(std::string_view utf8) {
   int32_t n = 0;
   for (unsigned char c : utf8)

@@ -104,6 +104,11 @@ std::string Left(std::string_view text, int32_t length);
 std::string Right(std::string_view text, int32_t length);
 int32_t Len(std::string_view text);
 
+// Received bytes as caption text (UTF-8): every byte one character, read as
+// Windows-1252, so ASCII stays as it is and 0x80 to 0xFF never merge into fewer
+// characters or turn into a replacement sign. No two byte texts give the same caption.
+std::string Received_Text(std::string_view bytes);
+
 // Captions and paths are UTF-8: where characters are counted, count characters.
 int32_t Char_Len(std::string_view utf8);
 std::string Char_Left(std::string_view utf8, int32_t chars);

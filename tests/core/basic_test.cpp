@@ -136,6 +136,36 @@ TEST(TextPositions, OneBasedSearchAndPieces) {
   EXPECT_EQ(Left("abcdef", 2), "ab");
 }
 
+// Every received byte becomes exactly one character of the caption.
+TEST(ReceivedText, EachByteIsOneWindows1252Character) {
+  EXPECT_EQ(Received_Text("4807.038,N*47\r\n"), "4807.038,N*47\r\n");
+  EXPECT_EQ(Received_Text(""), "");
+  // 0x80 to 0x9F as Windows-1252 gives them, the unassigned five as their own code point.
+  const char32_t high[32] = {0x20AC, 0x81,   0x201A, 0x192,  0x201E, 0x2026, 0x2020, 0x2021,
+                             0x2C6,  0x2030, 0x160,  0x2039, 0x152,  0x8D,   0x17D,  0x8F,
+                             0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                             0x2DC,  0x2122, 0x161,  0x203A, 0x153,  0x9D,   0x17E,  0x178};
+  std::string all;
+  for (int b = 0x80; b <= 0xFF; ++b) all += static_cast<char>(b);
+  const std::string shown = Received_Text(all);
+  ASSERT_EQ(Char_Len(shown), 128);
+  // Decode the caption again and compare character by character.
+  std::u32string chars;
+  for (size_t i = 0; i < shown.size();) {
+    const auto c = static_cast<unsigned char>(shown[i]);
+    const int n = c >= 0xE0 ? 3 : 2;
+    char32_t cp = c & (n == 3 ? 0x0F : 0x1F);
+    for (int k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(shown[i + k]) & 0x3F);
+    chars += cp;
+    i += n;
+  }
+  ASSERT_EQ(chars.size(), 128u);
+  for (int b = 0x80; b <= 0xFF; ++b)
+    EXPECT_EQ(chars[b - 0x80], b < 0xA0 ? high[b - 0x80] : char32_t(b)) << "byte " << b;
+  EXPECT_EQ(Received_Text("\xC3\xA4"), "Ã¤");
+  EXPECT_NE(Received_Text("\xC3\xA4"), Received_Text("\xE4"));
+}
+
 TEST(TextPositions, CharactersOfUtf8) {
   EXPECT_EQ(Char_Len("Höhe"), 4);
   EXPECT_EQ(Char_Left("Karte_Süd.jpg", 9), "Karte_Süd");
