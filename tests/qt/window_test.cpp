@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QWindow>
 #include <cmath>
 #include <limits>
 
@@ -283,6 +284,12 @@ const RefusedRow Refused[] = {
     {"WidthNegative", &Window::setWidth, -15},
     {"HeightInfinite", &Window::setHeight, Inf},
     {"HeightBeyondTheCoordinates", &Window::setHeight, 1e9f},
+    // Too small to keep the title bar with its close box usable, or to be shown at all.
+    {"WidthZero", &Window::setWidth, 0},
+    {"WidthOfOnePixel", &Window::setWidth, 15},
+    {"WidthJustBelow136Pixels", &Window::setWidth, 2039},
+    {"HeightZero", &Window::setHeight, 0},
+    {"HeightJustBelow39Pixels", &Window::setHeight, 584},
 };
 
 class RefusedPlace : public ::testing::TestWithParam<RefusedRow> {};
@@ -297,6 +304,35 @@ TEST_P(RefusedPlace, FailsTheStepAndLeavesTheWindow) {
 
 INSTANTIATE_TEST_SUITE_P(Window, RefusedPlace, ::testing::ValuesIn(Refused),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Window, SmallestSizeIsTakenAndReadsBackAsSet) {
+  Built b;
+  Window& w = *b.controls.Form;
+  w.setWidth(2040);
+  w.setHeight(585);
+  EXPECT_EQ(b.platform.window()->size(), QSize(136, 39));
+  EXPECT_FLOAT_EQ(w.width(), 2040);
+  EXPECT_FLOAT_EQ(w.height(), 585);
+  // What the settings file gets back is taken again.
+  w.setWidth(w.width());
+  w.setHeight(w.height());
+  EXPECT_EQ(b.platform.window()->size(), QSize(136, 39));
+}
+
+// The frame is fixed: the window system is asked for a title bar with a close box and
+// neither a maximise nor a minimise button.
+TEST(Window, AsksForACloseBoxButNoMaximiseButton) {
+  Built b;
+  b.platform.show();
+  QWindow* handle = b.platform.window()->windowHandle();
+  ASSERT_NE(handle, nullptr);
+  const Qt::WindowFlags asked = handle->flags();
+  EXPECT_TRUE(asked & Qt::WindowTitleHint);
+  EXPECT_TRUE(asked & Qt::WindowCloseButtonHint);
+  EXPECT_FALSE(asked & Qt::WindowMaximizeButtonHint);
+  EXPECT_FALSE(asked & Qt::WindowMinimizeButtonHint);
+  EXPECT_EQ(handle->minimumSize(), handle->maximumSize());
+}
 
 TEST(Screen, MetricsAreInTwipsAtFifteenPerPixel) {
   QtPlatform p("./");
