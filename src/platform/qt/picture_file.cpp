@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QLoggingCategory>
 #include <sys/mman.h>
 
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <thread>
 
 namespace ortlux {
@@ -50,6 +52,90 @@ class WatchedFile : public QIODevice {
  private:
   QFile file_;
 };
+
+// libjpeg tells of data it did not get only in a warning, which Qt's JPEG reader hands to
+// the message handler ("Corrupt JPEG data: premature end of data segment", "Premature
+// end of JPEG file") while it fills the rest of the picture with grey and reports
+// success. For the time of one decoding this notes such a report. Every other message
+// goes on to the handler installed before; the decoder's warnings are let through
+// whatever the logging rules say, or a user's rules could hide the damage.
+class DecoderReports {
+ public:
+  DecoderReports() {
+    active_ = this;
+    previous_handler_ = qInstallMessageHandler(&DecoderReports::handle);
+    previous_filter_ = QLoggingCategory::installFilter(&DecoderReports::filter);
+  }
+  ~DecoderReports() {
+    // Installing the filter before applies its rules to every category again.
+    QLoggingCategory::installFilter(previous_filter_.exchange(nullptr));
+    qInstallMessageHandler(previous_handler_.exchange(nullptr));
+    active_ = nullptr;
+  }
+  DecoderReports(const DecoderReports&) = delete;
+  DecoderReports& operator=(const DecoderReports&) = delete;
+
+  bool data_missing() const { return data_missing_; }
+
+ private:
+  static bool from_jpeg_decoder(const char* category) {
+    return category && std::strcmp(category, "qt.gui.imageio.jpeg") == 0;
+  }
+  static void handle(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    DecoderReports* self = active_;
+    if (self && self->thread_ == std::this_thread::get_id() && from_jpeg_decoder(context.category) &&
+        text.contains(QLatin1String("premature end"), Qt::CaseInsensitive)) {
+      // Told to the user as a picture that cannot be loaded.
+      self->data_missing_ = true;
+      return;
+    }
+    if (QtMessageHandler previous = previous_handler_) previous(type, context, text);
+  }
+  // While the filter is being installed the one before is not known yet: the other
+  // categories then keep the settings they have.
+  static void filter(QLoggingCategory* category) {
+    if (QLoggingCategory::CategoryFilter previous = previous_filter_) previous(category);
+    if (from_jpeg_decoder(category->categoryName())) category->setEnabled(QtWarningMsg, true);
+  }
+
+  static inline std::atomic<DecoderReports*> active_{nullptr};
+  static inline std::atomic<QtMessageHandler> previous_handler_{nullptr};
+  static inline std::atomic<QLoggingCategory::CategoryFilter> previous_filter_{nullptr};
+  const std::thread::id thread_ = std::this_thread::get_id();
+  bool data_missing_ = false;
+};
+
+// Huffman coding spends at least one bit on every 8 x 8 block, so a JPEG with fewer
+// bits than its header declares blocks is short (or coded arithmetically, which can
+// be that small). Decoding it at full size would first take all the memory the header
+// asks for, gigabytes for 32767 x 32767, only to fill it with grey.
+bool jpeg_smaller_than_its_blocks(qint64 file_bytes, QSize size) {
+  const qint64 blocks = qint64((size.width() + 7) / 8) * ((size.height() + 7) / 8);
+  return file_bytes < blocks / 8;
+}
+
+struct Trial {
+  bool read = false;
+  bool data_missing = false;
+  QString error;
+};
+
+// The decoder runs over the same data at a fraction of the size (the JPEG decoder
+// scales while it decodes), so it reports what is missing for a few megabytes.
+Trial decode_reduced(const QString& path, QSize size) {
+  Trial t;
+  WatchedFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return t;
+  QImageReader reader(&file);
+  reader.setAutoTransform(false);
+  reader.setScaledSize(QSize(std::max(1, size.width() / 16), std::max(1, size.height() / 16)));
+  QImage small;
+  DecoderReports reports;
+  t.read = reader.read(&small);
+  t.data_missing = reports.data_missing() || file.asked_past_end;
+  t.error = reader.errorString();
+  return t;
+}
 
 // Walks a GIF's blocks up to the end of its first image's data; false when the file
 // ends before that.
@@ -157,6 +243,14 @@ PictureFile read_picture_file(const QString& path) {
   if (size.width() > MaxPicturePixels || size.height() > MaxPicturePixels)
     return failed(QStringLiteral("Das Bild ist zu groß (%1, höchstens %2 x %2).").arg(size_text(size)).arg(MaxPicturePixels));
 
+  const QString damaged = QStringLiteral("Die Bilddatei ist beschädigt (%1).");
+  const QString incomplete = QStringLiteral("Die Bilddatei ist unvollständig.");
+  if (format == "jpeg" && size.isValid() && jpeg_smaller_than_its_blocks(file.size(), size)) {
+    const Trial t = decode_reduced(path, size);
+    if (!t.read) return failed(damaged.arg(t.error));
+    if (t.data_missing) return failed(incomplete);
+  }
+
   // Decode straight into an image of the reader's own format, made here so that a lack
   // of memory is told as such.
   const QImage::Format native = reader.imageFormat();
@@ -166,14 +260,21 @@ PictureFile read_picture_file(const QString& path) {
   PrefaultedImage target(known ? size : QSize(), native, format == "jpeg");
   if (known && target.image.isNull())
     return failed(QStringLiteral("Nicht genug Speicher für das Bild (%1).").arg(size_text(size)));
-  const bool read = reader.read(&target.image);
+  bool read = false, data_missing = false;
+  {
+    DecoderReports reports;
+    read = reader.read(&target.image);
+    data_missing = reports.data_missing();
+  }
   target.finish();
   QImage image = std::move(target.image);
-  if (!read) return failed(QStringLiteral("Die Bilddatei ist beschädigt (%1).").arg(reader.errorString()));
-  const bool truncated = format == "jpeg" ? file.asked_past_end
+  if (!read) return failed(damaged.arg(reader.errorString()));
+  // A JPEG cut short, also one with an end marker put behind the cut, is told by its
+  // decoder; a warning that loses nothing (extraneous bytes before a marker) is not.
+  const bool truncated = format == "jpeg" ? file.asked_past_end || data_missing
                          : format == "bmp" ? file.short_at_end || file.asked_past_end
                                            : !gif_first_image_complete(path);
-  if (truncated) return failed(QStringLiteral("Die Bilddatei ist unvollständig."));
+  if (truncated) return failed(incomplete);
   if (image.width() > MaxPicturePixels || image.height() > MaxPicturePixels)
     return failed(QStringLiteral("Das Bild ist zu groß (%1, höchstens %2 x %2).")
                       .arg(size_text(image.size()))
