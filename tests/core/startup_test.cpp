@@ -230,6 +230,10 @@ TEST_F(Startup, SettingsWrittenByOneRunRestoreTheNext) {
 
 class Leaving : public Startup {
  protected:
+  // The settings a run that never moved the window writes.
+  std::string settings_of_this_run() const {
+    return "File=" + map + "\r\nPort=1\r\nTopX=3765\r\nTopY=2205\r\nWinX=11670\r\nWinY=6390\r\n";
+  }
   void SetUp() override {
     map = add_map("karte", "8.5,47.25,1200,-1800,300,400\r\n");
     write_file(ini(), "File=" + map + "\r\n");
@@ -250,12 +254,16 @@ TEST_F(Leaving, CloseBoxWritesSettingsButNotTheCalibration) {
 }
 
 TEST_F(Leaving, EndeClosesLogAndPortAndSavesTheCalibration) {
+  const std::string received = "$GPGGA,120000,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n$GPV";
+  Write_Log(f, received.substr(0, 30));
+  Write_Log(f, received.substr(30));
   EXPECT_TRUE(ends([&] { f.Command2_Click(); }));
   EXPECT_EQ(read_file(dir / "karte.map"), "8.5,47.25,1200,-1800,305,400\r\n");
   EXPECT_EQ(f.LogFile, nullptr);
+  EXPECT_EQ(read_file(dir / "gps.log"), received);
   EXPECT_FALSE(p.serial_port.isOpen());
   EXPECT_EQ(p.serial_port.closes, 1);
-  EXPECT_NE(read_file(ini()), "<missing>");
+  EXPECT_EQ(read_file(ini()), settings_of_this_run());
 }
 
 TEST_F(Leaving, EndeFromInsideTheReceiveLoopEndsThere) {
@@ -267,7 +275,25 @@ TEST_F(Leaving, EndeFromInsideTheReceiveLoopEndsThere) {
   EXPECT_EQ(p.dispatches, 3);
   EXPECT_FALSE(p.serial_port.isOpen());
   EXPECT_EQ(read_file(dir / "karte.map"), "8.5,47.25,1200,-1800,305,400\r\n");
-  EXPECT_NE(read_file(ini()), "<missing>");
+  EXPECT_EQ(read_file(ini()), settings_of_this_run());
+}
+
+// "Ende" at a dispatch of a logging run: the log holds every byte read before it, as
+// received, and nothing more.
+TEST_F(Leaving, EndeWhileLoggingLeavesTheBytesReceivedInTheLog) {
+  Close_Log(f);
+  p.serial_port.close();
+  f.Logging = true;  // "Start" opens the log anew
+  const std::string first = "$GPGGA,120000,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n";
+  const std::string second = std::string("$GPVTG,054.7,T,034.4,M,005.5,N,010.2,K*48\r\n\xB0\x00raw", 50);
+  p.serial_port.chunks = {first, second, "never read"};
+  p.on_dispatch = [&](int) {
+    if (p.serial_port.reads == 2) p.post([&] { f.Command2_Click(); });
+  };
+  EXPECT_TRUE(ends([&] { f.Command1_Click(); }));
+  EXPECT_EQ(f.LogFile, nullptr);
+  EXPECT_EQ(read_file(dir / "gps.log"), first + second);
+  EXPECT_EQ(read_file(ini()), settings_of_this_run());
 }
 
 TEST_F(Startup, EndeWithNothingOpenAndSettingsThatCannotBeWrittenStillEnds) {

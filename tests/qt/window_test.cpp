@@ -205,6 +205,30 @@ TEST(Controls, CaptionsAndTextReadBackAsSet) {
   EXPECT_FALSE(b.get<QPushButton>("Command1")->isVisibleTo(b.platform.window()));
 }
 
+// Received bytes reach the labels as Show_Status words them: each byte is one
+// character on screen, beside the program's own umlauts.
+TEST(Controls, ReceivedBytesShowAsOneCharacterEach) {
+  Built b;
+  std::string bytes;
+  for (int c = 0x80; c <= 0xFF; ++c) bytes += static_cast<char>(c);
+  const std::pair<const char*, Label*> labels[] = {{"Label2", b.controls.Label2},
+                                                   {"Label3", b.controls.Label3},
+                                                   {"Label4", b.controls.Label4},
+                                                   {"Label13", b.controls.Label13}};
+  for (const auto& [name, label] : labels) {
+    SCOPED_TRACE(name);
+    ASSERT_NE(label, nullptr);
+    label->setCaption(Received_Text(bytes) + " Süd");
+    const QString shown = b.get<QLabel>(name)->text();
+    ASSERT_EQ(shown.size(), 128 + 4);
+    EXPECT_EQ(shown[0], QChar(0x20AC));   // 0x80, the euro sign
+    EXPECT_EQ(shown[0x1F], QChar(0x178));  // 0x9F
+    for (int c = 0xA0; c <= 0xFF; ++c) EXPECT_EQ(shown[c - 0x80], QChar(c));
+    EXPECT_FALSE(shown.contains(QChar::ReplacementCharacter));
+    EXPECT_TRUE(shown.endsWith(QStringLiteral(" Süd")));
+  }
+}
+
 struct ClickRow {
   const char* button;
   const char* handler;
