@@ -285,7 +285,7 @@ TEST_F(Leaving, EndeWhileLoggingLeavesTheBytesReceivedInTheLog) {
   p.serial_port.close();
   f.Logging = true;  // "Start" opens the log anew
   const std::string first = "$GPGGA,120000,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n";
-  const std::string second = std::string("$GPVTG,054.7,T,034.4,M,005.5,N,010.2,K*48\r\n\xB0\x00raw", 50);
+  const std::string second = "$GPVTG,054.7,T,034.4,M,005.5,N,010.2,K*48\r\n" + std::string("\xB0\x00raw", 5);
   p.serial_port.chunks = {first, second, "never read"};
   p.on_dispatch = [&](int) {
     if (p.serial_port.reads == 2) p.post([&] { f.Command2_Click(); });
