@@ -21,9 +21,10 @@ void Decode_GGA(RunValues& rv, LiveFix& fix, const std::string& label2_caption) 
     if (c > s + 7) rv.TimeText = Mid(b, s + 7, 2) + ":" + Mid(b, s + 9, 2) + ":" + Mid(b, s + 11, 2);
   });
   // The label shows the time of the last pass; a time that stands still is shown
-  // twice, then replaced once by "no receive".
+  // twice, then replaced once by "no receive". The label holds the time as it is
+  // shown, so the new time is compared in that form: equal exactly when the bytes are.
   Skip_Failed([&] {
-    if (label2_caption == rv.TimeText) {
+    if (label2_caption == Received_Text(rv.TimeText)) {
       rv.SameTimeCount = Round_Even32(rv.SameTimeCount + 1.0);
       if (rv.SameTimeCount == 2) rv.TimeText = NoReceive;
     } else {

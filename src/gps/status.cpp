@@ -35,9 +35,14 @@ const char* grade(const Value& hdop) {
 void Show_Status(Form1& f, RunValues& rv) {
   Skip_Failed([&] { f.P.DoEvents(); });
   Skip_Failed([&] { f.Label12.setCaption(cat({Format_Number(rv.Speed), " km/h"})); });
-  Skip_Failed([&] { f.Label2.setCaption(rv.TimeText); });
-  Skip_Failed([&] { f.Label3.setCaption(cat({f.Fix.LatText, rv.NSLetter == "N" ? " Nord" : " Süd"})); });
-  Skip_Failed([&] { f.Label4.setCaption(cat({f.Fix.LonText, rv.EWLetter == "W" ? " West" : " Ost"})); });
+  // Received pieces are bytes, the rest is the program's own text.
+  Skip_Failed([&] { f.Label2.setCaption(Received_Text(rv.TimeText)); });
+  Skip_Failed([&] {
+    f.Label3.setCaption(cat({Received_Text(f.Fix.LatText), rv.NSLetter == "N" ? " Nord" : " Süd"}));
+  });
+  Skip_Failed([&] {
+    f.Label4.setCaption(cat({Received_Text(f.Fix.LonText), rv.EWLetter == "W" ? " West" : " Ost"}));
+  });
   Skip_Failed([&] {
     double q = rv.FixQuality.num();
     f.Label5.setCaption(q == 1 ? "GPS is Active" : q == 2 ? "D-GPS is Active" : "GPS is not Ready");
@@ -51,7 +56,7 @@ void Show_Status(Form1& f, RunValues& rv) {
   Skip_Failed([&] { f.Label7.setCaption(cat({"Bufferbelegung ", Format_Number(int32_t{BufferFill(rv)}), "%"})); });
   Skip_Failed([&] { f.Label8.setCaption(cat({"Empfang:", Format_Number(rv.Hdop), grade(rv.Hdop)})); });
   Skip_Failed([&] {
-    f.Label13.setCaption(cat({"Höhe ca. ", Format_Number(int32_t{rv.Altitude}), " ", rv.AltUnit}));
+    f.Label13.setCaption(cat({"Höhe ca. ", Format_Number(int32_t{rv.Altitude}), " ", Received_Text(rv.AltUnit)}));
   });
 }
 

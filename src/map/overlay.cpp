@@ -47,7 +47,8 @@ void draw_track(Form1& f) {
 }
 
 void draw_heading(Form1& f) {
-  // Worked out in single precision, as the heading always was; the product in double.
+  // The course as a fraction of a half turn (1 up, 0 down) is single precision, the
+  // angle and the line's 250 twips double: the end of the line lies on these twips.
   const float q = static_cast<float>(180 - f.Fix.Course) / 180.0f;
   const double a = Pi * q;
   const float x1 = To_Single(f.Fix.MarkerX);

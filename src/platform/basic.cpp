@@ -1,5 +1,6 @@
 #include "platform/basic.hpp"
 
+#include <algorithm>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
@@ -8,6 +9,42 @@
 namespace ortlux {
 
 void Fail(const char* why) { throw StepFailed(why); }
+
+namespace {
+
+// The power of ten of the leading digit of "digits[.digits][e[sign]digits]" that is
+// not 0: negative for a value below 1, so it tells underflow from overflow also where
+// the smallness is written out in zeros rather than in the exponent. Saturates far
+// beyond any double's range.
+long decimal_exponent(std::string_view number) {
+  constexpr long Far = 1L << 40;
+  long power = 0;
+  bool seen = false, fraction = false;
+  size_t i = 0;
+  for (; i < number.size() && number[i] != 'e'; ++i) {
+    const char c = number[i];
+    if (c == '.') {
+      fraction = true;
+    } else if (!seen && c != '0') {
+      seen = true;
+      if (fraction) power = std::max(power - 1, -Far);
+    } else if (!seen && fraction) {
+      power = std::max(power - 1, -Far);
+    } else if (seen && !fraction) {
+      power = std::min(power + 1, Far);
+    }
+  }
+  long exp = 0;
+  bool negative = false;
+  if (i < number.size()) {
+    ++i;
+    if (i < number.size() && (number[i] == '+' || number[i] == '-')) negative = number[i++] == '-';
+    for (; i < number.size(); ++i) exp = std::min(exp * 10 + (number[i] - '0'), Far);
+  }
+  return power + (negative ? -exp : exp);
+}
+
+}  // namespace
 
 double Parse_Number(std::string_view text) {
   size_t i = 0;
@@ -46,11 +83,8 @@ double Parse_Number(std::string_view text) {
   double v = 0;
   auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), v);
   if (ec == std::errc::result_out_of_range) {
-    // Underflow reads as 0; overflow is a number too large to be read. The
-    // mantissa has digits, so the exponent's sign tells which.
-    auto e = digits.find('e');
-    bool tiny = e != std::string::npos && digits.compare(e + 1, 1, "-") == 0;
-    if (tiny) return 0;
+    // Underflow reads as 0; overflow is a number too large to be read.
+    if (decimal_exponent(digits) < 0) return 0;
     Fail("number too large");
   }
   if (ec != std::errc()) return 0;
@@ -160,6 +194,41 @@ std::string Right(std::string_view text, int32_t length) {
 }
 
 int32_t Len(std::string_view text) { return static_cast<int32_t>(text.size()); }
+
+namespace {
+
+// 0x80 to 0x9F in Windows-1252; the five bytes it leaves unassigned keep their own
+// code point, as Windows itself maps them.
+constexpr char16_t Cp1252_High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+void append_utf8(std::string& out, char16_t cp) {
+  if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+  } else {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+  }
+  out += static_cast<char>(0x80 | (cp & 0x3F));
+}
+
+}  // namespace
+
+std::string Received_Text(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (char c : bytes) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x80)
+      out += c;
+    else
+      append_utf8(out, b < 0xA0 ? Cp1252_High[b - 0x80] : char16_t{b});
+  }
+  return out;
+}
 
 int32_t Char_Len(std::string_view utf8) {
   int32_t n = 0;

@@ -41,7 +41,8 @@ bool Holds_Or_Failed(Cond&& cond) {
 // Leading blanks, an optional sign, digits with "." as the only decimal point and
 // an optional exponent (E or D, as the writer produces for very large or small
 // values); stops at the first character that cannot continue the number. A text
-// with no number in front reads 0. Fails when the number is too large for a double.
+// with no number in front reads 0. Fails when the number is too large for a double;
+// one too small for it reads 0.
 double Parse_Number(std::string_view text);
 
 // Halves go to the even neighbour, as every stored whole number does. Fails outside
@@ -102,6 +103,11 @@ std::string Mid(std::string_view text, int32_t start);
 std::string Left(std::string_view text, int32_t length);
 std::string Right(std::string_view text, int32_t length);
 int32_t Len(std::string_view text);
+
+// Received bytes as caption text (UTF-8): every byte one character, read as
+// Windows-1252, so ASCII stays as it is and 0x80 to 0xFF never merge into fewer
+// characters or turn into a replacement sign. No two byte texts give the same caption.
+std::string Received_Text(std::string_view bytes);
 
 // Captions and paths are UTF-8: where characters are counted, count characters.
 int32_t Char_Len(std::string_view utf8);

@@ -89,13 +89,21 @@ class PictureBox {
                            int32_t sy, int32_t sw, int32_t sh) = 0;
 };
 
+// The smallest client area a window takes, in pixels, before it is converted to whole
+// pixels: narrower, its title bar has no room for the close box; lower, it is a strip
+// that is hard to find, and one of no size is never shown at all. Desktop window
+// systems hold a captioned window to about this much (136 x 39 pixels).
+constexpr double MinWindowWidthPixels = 136;
+constexpr double MinWindowHeightPixels = 39;
+
 class Window {
  public:
   virtual ~Window() = default;
   virtual void setCaption(const std::string& caption) = 0;
   virtual std::string caption() const = 0;
   // Place of the window's frame and size of its client area, so a size read back and
-  // set again keeps every control in view; a value the window refuses fails (StepFailed).
+  // set again keeps every control in view; a value the window refuses fails (StepFailed),
+  // among them a size below the smallest above.
   virtual float left() const = 0;
   virtual float top() const = 0;
   virtual float width() const = 0;

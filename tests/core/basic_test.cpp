@@ -61,7 +61,33 @@ TEST(ParseNumber, ReadsTheNumberInFront) {
   for (const auto& r : rows) EXPECT_DOUBLE_EQ(Parse_Number(r.in), r.out) << r.name;
 }
 
-TEST(ParseNumber, TooLargeFails) { EXPECT_THROW(Parse_Number("1E999"), StepFailed); }
+// Only a value too large for a double fails; one too small reads 0, whether its
+// smallness is written in zeros or in the exponent.
+TEST(ParseNumber, BeyondTheRangeOfADouble) {
+  const std::string zeros(330, '0');
+  struct Row {
+    const char* name;
+    std::string in;
+    bool fails;
+  } rows[] = {
+      {"330 zeros behind the point", "0." + zeros + "1", false},
+      {"330 zeros behind the point, negative", "-0." + zeros + "1", false},
+      {"point first, 330 zeros", "." + zeros + "1*47", false},
+      {"tiny exponent", "1E-999", false},
+      {"many digits cancelled by a tiny exponent", "123456789E-400", false},
+      {"huge exponent", "1E999", true},
+      {"400 digits", std::string(400, '9'), true},
+      {"400 digits behind leading zeros", "000" + std::string(400, '9') + ".5", true},
+      {"zeros behind the point do not hide a huge exponent", "0." + zeros + "1E700", true},
+  };
+  for (const auto& r : rows) {
+    if (r.fails) {
+      EXPECT_THROW(Parse_Number(r.in), StepFailed) << r.name;
+    } else {
+      EXPECT_EQ(Parse_Number(r.in), 0) << r.name;
+    }
+  }
+}
 
 TEST(FormatNumber, BlankSignAndDigits) {
   EXPECT_EQ(Format_Number(57), " 57");
@@ -108,6 +134,36 @@ TEST(TextPositions, OneBasedSearchAndPieces) {
   EXPECT_EQ(Right("abcdef", 2), "ef");
   EXPECT_EQ(Right("abcdef", 20), "abcdef");
   EXPECT_EQ(Left("abcdef", 2), "ab");
+}
+
+// Every received byte becomes exactly one character of the caption.
+TEST(ReceivedText, EachByteIsOneWindows1252Character) {
+  EXPECT_EQ(Received_Text("4807.038,N*47\r\n"), "4807.038,N*47\r\n");
+  EXPECT_EQ(Received_Text(""), "");
+  // 0x80 to 0x9F as Windows-1252 gives them, the unassigned five as their own code point.
+  const char32_t high[32] = {0x20AC, 0x81,   0x201A, 0x192,  0x201E, 0x2026, 0x2020, 0x2021,
+                             0x2C6,  0x2030, 0x160,  0x2039, 0x152,  0x8D,   0x17D,  0x8F,
+                             0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                             0x2DC,  0x2122, 0x161,  0x203A, 0x153,  0x9D,   0x17E,  0x178};
+  std::string all;
+  for (int b = 0x80; b <= 0xFF; ++b) all += static_cast<char>(b);
+  const std::string shown = Received_Text(all);
+  ASSERT_EQ(Char_Len(shown), 128);
+  // Decode the caption again and compare character by character.
+  std::u32string chars;
+  for (size_t i = 0; i < shown.size();) {
+    const auto c = static_cast<unsigned char>(shown[i]);
+    const int n = c >= 0xE0 ? 3 : 2;
+    char32_t cp = c & (n == 3 ? 0x0F : 0x1F);
+    for (int k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(shown[i + k]) & 0x3F);
+    chars += cp;
+    i += n;
+  }
+  ASSERT_EQ(chars.size(), 128u);
+  for (int b = 0x80; b <= 0xFF; ++b)
+    EXPECT_EQ(chars[b - 0x80], b < 0xA0 ? high[b - 0x80] : char32_t(b)) << "byte " << b;
+  EXPECT_EQ(Received_Text("\xC3\xA4"), "Ã¤");
+  EXPECT_NE(Received_Text("\xC3\xA4"), Received_Text("\xE4"));
 }
 
 TEST(TextPositions, CharactersOfUtf8) {

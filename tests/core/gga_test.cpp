@@ -137,6 +137,10 @@ INSTANTIATE_TEST_SUITE_P(
         ShiftRow{"hdop_beyond_double_range", "$GPGGA,123519,4807.038,N,01131.000,E,1,08," + std::string(400, '9') +
                                                  ",545.4,M,46.9,M,,*47" + NextVtg,
                  "12:35:19", "4807.038", "N", "01131.000", "E", 1, "08", 7.5, 273, "M"},
+        // Too small for a double: it reads 0, the panel's "no Data".
+        ShiftRow{"hdop_below_double_range", "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0." + std::string(330, '0') +
+                                                "1,545.4,M,46.9,M,,*47" + NextVtg,
+                 "12:35:19", "4807.038", "N", "01131.000", "E", 1, "08", 0, 273, "M"},
         ShiftRow{"altitude_with_huge_exponent", with_altitude("1E999"), std::nullopt, std::nullopt, std::nullopt,
                  std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, 1, "M"}),
     [](const auto& info) { return std::string(info.param.name); });

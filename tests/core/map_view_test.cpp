@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "app/form1.hpp"
 #include "fake/fake_platform.hpp"
 #include "map/calibration.hpp"
@@ -186,6 +188,55 @@ TEST_F(MapView, BildLadenInsideTheReceiveLoopEndsItAfterThePass) {
   EXPECT_LT(p.dispatches, 5);
   EXPECT_EQ(f.View.MapPath, map);
   EXPECT_FALSE(p.serial_port.isOpen());
+}
+
+// The track keeps its points relative to the reference of the map they were received
+// on; "Bild laden" during reception leaves them, and the overlay drawn next, still in
+// that pass, puts them where the new map's calibration says.
+TEST_F(MapView, TrackOfTheLastReceptionIsDrawnOnTheNewMapWithItsCalibration) {
+  const std::string a = add_map("a", "11,48,6000,-9000,4000,2500\r\n");
+  const std::string b = add_map("b", "11.2,48.1,3000,-4500,1000,500\r\n");
+  choose(a);
+  auto gga = [](const char* lon) {
+    return std::string("$GPGGA,120000,4757.000,N,") + lon + ",E,1,08,0.9,545.4,M,46.9,M,,*47\r\n";
+  };
+  // 11 06', 11 09', 11 12' E at 47 57' N: 0.1, 0.15 and 0.2 degrees east of a's reference.
+  p.serial_port.chunks = {gga("01106.000"), gga("01109.000"), gga("01112.000"), "$GPZDA,120001*00\r\n$"};
+  p.serial_port.on_drained = [&] { f.Command4_Click(); };
+  p.open_answers.push_back(b);
+  bool chosen = false;
+  // The first dispatch after the third point is stored lies between it and the overlay.
+  p.on_dispatch = [&](int) {
+    if (chosen || f.Track.TrackCount != 3) return;
+    chosen = true;
+    p.post([&] {
+      f.Command5_Click();
+      p.picture1->calls.clear();
+    });
+  };
+  f.Command1_Click();
+
+  ASSERT_TRUE(chosen);
+  EXPECT_FALSE(f.Receiving);
+  EXPECT_EQ(f.View.MapPath, b);
+  EXPECT_EQ(p.picture1->picture_path, b);
+  EXPECT_EQ(f.Track.TrackCount, 3);
+  std::vector<fake::DrawCall> track;
+  for (const auto& c : p.picture1->calls)
+    if (c.op == fake::DrawCall::Line && c.colour == Red) track.push_back(c);
+  // On b: x = 1000 + 3000 x (0.1, 0.15, 0.2), y = 500 - 4500 x -0.05; on a they were
+  // 4600, 4900, 5200 and 2950.
+  ASSERT_EQ(track.size(), 2u);
+  EXPECT_NEAR(track[0].x1, 1300, 0.01);
+  EXPECT_NEAR(track[0].x2, 1450, 0.01);
+  EXPECT_NEAR(track[1].x1, 1450, 0.01);
+  EXPECT_NEAR(track[1].x2, 1600, 0.01);
+  for (const auto& c : track) {
+    EXPECT_NEAR(c.y1, 725, 0.01);
+    EXPECT_NEAR(c.y2, 725, 0.01);
+  }
+  // The map being left kept its calibration on disk.
+  EXPECT_EQ(read_file(dir / "a.map"), "11,48,6000,-9000,4000,2500\r\n");
 }
 
 }  // namespace

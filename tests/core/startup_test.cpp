@@ -111,6 +111,17 @@ INSTANTIATE_TEST_SUITE_P(
         SettingsRow{"last_line_without_end", "TopY=30\r\nPort=6", CentredLeft, 30, W, H, "6"},
         SettingsRow{"refused_size_ends_the_reading", "Port=3\r\nWinX=-5\r\nPort=9\r\nTopX=1\r\n", CentredLeft,
                     CentredTop, W, H, "3"},
+        // A window must keep room for its title bar and close box: 136 x 39 pixels.
+        SettingsRow{"width_0_ends_the_reading", "Port=3\r\nWinX=0\r\nPort=9\r\n", CentredLeft, CentredTop, W, H, "3"},
+        SettingsRow{"height_0_ends_the_reading", "WinY=0\r\nPort=9\r\n", CentredLeft, CentredTop, W, H, "1"},
+        SettingsRow{"width_of_one_pixel_ends_the_reading", "WinY=5000\r\nWinX=15\r\nTopX=1\r\n", CentredLeft,
+                    CentredTop, W, 5000, "1"},
+        SettingsRow{"width_just_below_the_smallest_ends_the_reading", "WinX=2039.9\r\nPort=9\r\n", CentredLeft,
+                    CentredTop, W, H, "1"},
+        SettingsRow{"height_just_below_the_smallest_ends_the_reading", "WinY=584\r\nPort=9\r\n", CentredLeft,
+                    CentredTop, W, H, "1"},
+        SettingsRow{"smallest_size_is_taken", "WinX=2040\r\nWinY=585\r\nPort=2\r\n", CentredLeft, CentredTop, 2040,
+                    585, "2"},
         SettingsRow{"number_too_large_ends_the_reading", "TopY=7\r\nTopX=1E39\r\nPort=4\r\n", CentredLeft, 7, W, H,
                     "1"},
         SettingsRow{"empty_file_name_opens_no_map", "File=\r\nPort=2\r\n", CentredLeft, CentredTop, W, H, "2"},
@@ -219,6 +230,10 @@ TEST_F(Startup, SettingsWrittenByOneRunRestoreTheNext) {
 
 class Leaving : public Startup {
  protected:
+  // The settings a run that never moved the window writes.
+  std::string settings_of_this_run() const {
+    return "File=" + map + "\r\nPort=1\r\nTopX=3765\r\nTopY=2205\r\nWinX=11670\r\nWinY=6390\r\n";
+  }
   void SetUp() override {
     map = add_map("karte", "8.5,47.25,1200,-1800,300,400\r\n");
     write_file(ini(), "File=" + map + "\r\n");
@@ -239,12 +254,16 @@ TEST_F(Leaving, CloseBoxWritesSettingsButNotTheCalibration) {
 }
 
 TEST_F(Leaving, EndeClosesLogAndPortAndSavesTheCalibration) {
+  const std::string received = "$GPGGA,120000,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n$GPV";
+  Write_Log(f, received.substr(0, 30));
+  Write_Log(f, received.substr(30));
   EXPECT_TRUE(ends([&] { f.Command2_Click(); }));
   EXPECT_EQ(read_file(dir / "karte.map"), "8.5,47.25,1200,-1800,305,400\r\n");
   EXPECT_EQ(f.LogFile, nullptr);
+  EXPECT_EQ(read_file(dir / "gps.log"), received);
   EXPECT_FALSE(p.serial_port.isOpen());
   EXPECT_EQ(p.serial_port.closes, 1);
-  EXPECT_NE(read_file(ini()), "<missing>");
+  EXPECT_EQ(read_file(ini()), settings_of_this_run());
 }
 
 TEST_F(Leaving, EndeFromInsideTheReceiveLoopEndsThere) {
@@ -256,7 +275,25 @@ TEST_F(Leaving, EndeFromInsideTheReceiveLoopEndsThere) {
   EXPECT_EQ(p.dispatches, 3);
   EXPECT_FALSE(p.serial_port.isOpen());
   EXPECT_EQ(read_file(dir / "karte.map"), "8.5,47.25,1200,-1800,305,400\r\n");
-  EXPECT_NE(read_file(ini()), "<missing>");
+  EXPECT_EQ(read_file(ini()), settings_of_this_run());
+}
+
+// "Ende" at a dispatch of a logging run: the log holds every byte read before it, as
+// received, and nothing more.
+TEST_F(Leaving, EndeWhileLoggingLeavesTheBytesReceivedInTheLog) {
+  Close_Log(f);
+  p.serial_port.close();
+  f.Logging = true;  // "Start" opens the log anew
+  const std::string first = "$GPGGA,120000,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n";
+  const std::string second = "$GPVTG,054.7,T,034.4,M,005.5,N,010.2,K*48\r\n" + std::string("\xB0\x00raw", 5);
+  p.serial_port.chunks = {first, second, "never read"};
+  p.on_dispatch = [&](int) {
+    if (p.serial_port.reads == 2) p.post([&] { f.Command2_Click(); });
+  };
+  EXPECT_TRUE(ends([&] { f.Command1_Click(); }));
+  EXPECT_EQ(f.LogFile, nullptr);
+  EXPECT_EQ(read_file(dir / "gps.log"), first + second);
+  EXPECT_EQ(read_file(ini()), settings_of_this_run());
 }
 
 TEST_F(Startup, EndeWithNothingOpenAndSettingsThatCannotBeWrittenStillEnds) {

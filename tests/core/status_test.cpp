@@ -156,7 +156,38 @@ INSTANTIATE_TEST_SUITE_P(
                      v.AltUnit = "M";
                    },
                    "Label13", "Höhe ca. -5 M"},
-        CaptionRow{"altitude_without_unit", nothing, "Label13", "Höhe ca.  0 "}),
+        CaptionRow{"altitude_without_unit", nothing, "Label13", "Höhe ca.  0 "},
+        // Received bytes 0x80 to 0xFF: one character each, the program's own words unchanged.
+        CaptionRow{"time_of_high_bytes", [](RunValues& v, LiveFix&) { v.TimeText = "\xB0\xC3\xA4:\x80\x9F:\xFF\x81"; },
+                   "Label2", "°Ã¤:€Ÿ:ÿ\u0081"},
+        CaptionRow{"latitude_c3_a4_is_two_characters",
+                   [](RunValues& v, LiveFix& x) {
+                     x.LatText = "48\xC3\xA4" "07.038";
+                     v.NSLetter = "N";
+                   },
+                   "Label3", "48Ã¤07.038 Nord"},
+        CaptionRow{"latitude_lone_b0_south", [](RunValues&, LiveFix& x) { x.LatText = "48\xB0" "07"; }, "Label3",
+                   "48°07 Süd"},
+        CaptionRow{"longitude_of_high_bytes",
+                   [](RunValues& v, LiveFix& x) {
+                     x.LonText = "\xA0\xE9\x84\x93\x94";
+                     v.EWLetter = "W";
+                   },
+                   "Label4", "\u00A0é„“” West"},
+        CaptionRow{"longitude_lone_ff_east", [](RunValues&, LiveFix& x) { x.LonText = "\xFF"; }, "Label4", "ÿ Ost"},
+        CaptionRow{"altitude_unit_of_high_bytes",
+                   [](RunValues& v, LiveFix&) {
+                     v.Altitude = 12;
+                     v.AltUnit = "\xB5";
+                   },
+                   "Label13", "Höhe ca.  12 µ"},
+        // Where a received field is shown as a number, its bytes never reach the label.
+        CaptionRow{"satellites_of_high_bytes_read_0",
+                   [](RunValues& v, LiveFix&) {
+                     v.SatsUsed = "\xB0" "8";
+                     v.SatsInView = "\xB1" "2";
+                   },
+                   "Label6", "Satelliten: 0 (max. 0)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ShowStatus, DispatchesBeforeItWritesAndWritesAllNineInOrder) {
@@ -210,7 +241,8 @@ TEST(ShowStatus, OtherSentenceTypeRewritesOnlyTheBufferFill) {
   }
 }
 
-TEST(ShowStatus, WorkedExampleOnThePanel) {
+// One sentence of each decoded type: every label shows what its sentence carried.
+TEST(ShowStatus, GsvGgaAndVtgFillEveryLabel) {
   Panel panel;
   panel.pass("$GPGSV,3,1,11,03,03,111,00,04,15,270,00,06,01,010,00,13,06,292,00*74" + Tail);
   panel.pass(gga_at("123519"));
@@ -265,6 +297,13 @@ INSTANTIATE_TEST_SUITE_P(
                       {"123519", "-", "123519", "-", "123519"},
                       {"12:35:19", "12:35:19", "no receive"}},
         StandstillRow{"empty_times_from_the_start", {"", "", "", ""}, {"", "", "no receive", "no receive"}},
+        // The label shows each byte as a character and still compares the bytes exactly.
+        StandstillRow{"high_bytes_standing_still",
+                      {"\xB0\xC3\xA4\x80\x81\xFF", "\xB0\xC3\xA4\x80\x81\xFF", "\xB0\xC3\xA4\x80\x81\xFF"},
+                      {"°Ã:¤€:\u0081ÿ", "°Ã:¤€:\u0081ÿ", "no receive"}},
+        StandstillRow{"high_bytes_that_differ_are_not_a_standstill",
+                      {"12\xB0" "000", "12\xB1" "000", "12\xB0" "000"},
+                      {"12:°0:00", "12:±0:00", "12:°0:00"}},
         StandstillRow{"empty_times_after_another_type", {"-", "", "", ""}, {"", "no receive", "no receive"}}),
     [](const auto& info) { return std::string(info.param.name); });
 

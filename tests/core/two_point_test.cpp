@@ -47,7 +47,7 @@ struct TwoPoint : ::testing::Test {
     f.Picture1_MouseUp(button, 0, x, y);
   }
 
-  // The worked example's first point: picture (1000, 2000), 11.5 and 48.2 degrees.
+  // First point: picture (1000, 2000) at 11 30' E, 48 12' N, that is 11.5 and 48.2 degrees.
   void point1() { double_click(1000, 2000, "01130.000", "4812.000"); }
 
   std::vector<fake::DrawCall> calls1() const { return p.picture1->calls; }
@@ -108,7 +108,9 @@ TEST_F(DoubleClick, PictureCoordinatesAreTakenFromThePannedView) {
   EXPECT_FLOAT_EQ(f.Points.P[1].Y, 2000);
 }
 
-TEST_F(DoubleClick, SecondPointGivesTheWorkedExampleScales) {
+// The second point lies 4000 twips right of and below the first, a tenth of a degree
+// east and south of it: scales of about 40000 and -40000 twips per degree.
+TEST_F(DoubleClick, SecondPointATenthOfADegreeAwayGivesScalesOfAbout40000) {
   point1();
   double_click(5000, 6000, "01136.000", "4806.000");
   ASSERT_EQ(p.inputs.size(), 4u);

@@ -12,9 +12,9 @@ void check_place(float v) {
   if (!std::isfinite(v) || std::fabs(v) > 2147483647.0f) Fail("invalid property value");
 }
 
-void check_size(float v) {
+void check_size(float v, float twips_per_pixel, double min_pixels) {
   check_place(v);
-  if (v < 0) Fail("invalid property value");
+  if (double(v) / twips_per_pixel < min_pixels) Fail("invalid property value");
 }
 
 }  // namespace
@@ -28,11 +28,11 @@ void FakeWindow::setTop(float v) {
   top_ = v;
 }
 void FakeWindow::setWidth(float v) {
-  check_size(v);
+  check_size(v, twips_per_pixel_x, MinWindowWidthPixels);
   width_ = v;
 }
 void FakeWindow::setHeight(float v) {
-  check_size(v);
+  check_size(v, twips_per_pixel_y, MinWindowHeightPixels);
   height_ = v;
 }
 
@@ -141,6 +141,8 @@ FormControls FakePlatform::createForm(const std::vector<ControlSpec>& layout, Fo
         window->caption_ = s.caption;
         window->width_ = s.width;
         window->height_ = s.height;
+        window->twips_per_pixel_x = twips_per_pixel_x;
+        window->twips_per_pixel_y = twips_per_pixel_y;
         c.Form = window.get();
         break;
       case ControlKind::Label: {

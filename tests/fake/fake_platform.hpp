@@ -50,13 +50,15 @@ class FakeWindow : public Window {
   float top() const override { return top_; }
   float width() const override { return width_; }
   float height() const override { return height_; }
-  // Like a real window, a place outside what it can take, or a negative size, is refused.
+  // Like a real window, a place outside what it can take, or a size below the smallest
+  // a window takes (at the platform's twips per pixel), is refused.
   void setLeft(float v) override;
   void setTop(float v) override;
   void setWidth(float v) override;
   void setHeight(float v) override;
   std::string caption_;
   float left_ = 0, top_ = 0, width_ = 0, height_ = 0;
+  float twips_per_pixel_x = 15, twips_per_pixel_y = 15;
 };
 
 struct DrawCall {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QLabel>
+#include <QToolButton>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
@@ -9,6 +11,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <functional>
 #include <set>
 
 #include "platform/qt/dialogs.hpp"
@@ -186,5 +189,77 @@ TEST_F(FileDialogs, SaveCancelledGivesAnEmptyFileName) {
   p.ShowSave(d);
   EXPECT_EQ(d.FileName, "");
 }
+
+// Qt's own texts in the dialogs are German, as every text the user sees: read from the
+// widgets as shown.
+enum class Shown { Open, Save, Input };
+
+struct GermanRow {
+  const char* name;
+  Shown dialog;
+  std::function<QString(QWidget*)> read;
+  const char* german;
+};
+
+void PrintTo(const GermanRow& r, std::ostream* os) { *os << r.name; }
+
+QString label(QWidget* w, const char* name) {
+  auto* l = w->findChild<QLabel*>(QLatin1String(name));
+  return l ? l->text() : QStringLiteral("<no label>");
+}
+
+QString button(QWidget* w, QDialogButtonBox::StandardButton which) {
+  auto* box = w->findChild<QDialogButtonBox*>();
+  QPushButton* b = box ? box->button(which) : nullptr;
+  return b ? b->text() : QStringLiteral("<no button>");
+}
+
+QString tool_tip(QWidget* w, const char* name) {
+  auto* b = w->findChild<QToolButton*>(QLatin1String(name));
+  return b ? b->toolTip() : QStringLiteral("<no button>");
+}
+
+class GermanTexts : public ::testing::TestWithParam<GermanRow> {};
+
+TEST_P(GermanTexts, OfQtsDialogs) {
+  const GermanRow& r = GetParam();
+  QtPlatform p("./");
+  QString seen;
+  ModalScript script({[&](QWidget* w) {
+    seen = r.read(w);
+    static_cast<QDialog*>(w)->reject();
+  }});
+  CommonDialog d{"", "Karten (*.jpg,*.gif,*.bmp)|*.jpg;*.gif;*.bmp"};
+  if (r.dialog == Shown::Open) p.ShowOpen(d);
+  if (r.dialog == Shown::Save) p.ShowSave(d);
+  if (r.dialog == Shown::Input) p.InputBox("Länge in Grad.Minute", "Den 1. Kalibrierungspunkt setzen", "01131.000");
+  EXPECT_EQ(seen.toStdString(), r.german);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dialogs, GermanTexts,
+    ::testing::Values(
+        GermanRow{"open_look_in", Shown::Open, [](QWidget* w) { return label(w, "lookInLabel"); }, "Suchen in:"},
+        GermanRow{"open_file_name", Shown::Open, [](QWidget* w) { return label(w, "fileNameLabel"); },
+                  "Datei&name:"},
+        GermanRow{"open_files_of_type", Shown::Open, [](QWidget* w) { return label(w, "fileTypeLabel"); },
+                  "Dateien des Typs:"},
+        GermanRow{"open_button", Shown::Open, [](QWidget* w) { return button(w, QDialogButtonBox::Open); },
+                  "&Öffnen"},
+        GermanRow{"open_cancel", Shown::Open, [](QWidget* w) { return button(w, QDialogButtonBox::Cancel); },
+                  "Abbrechen"},
+        GermanRow{"open_back_tip", Shown::Open, [](QWidget* w) { return tool_tip(w, "backButton"); }, "Zurück"},
+        GermanRow{"open_new_folder_tip", Shown::Open, [](QWidget* w) { return tool_tip(w, "newFolderButton"); },
+                  "Neuen Ordner erstellen"},
+        GermanRow{"save_file_name", Shown::Save, [](QWidget* w) { return label(w, "fileNameLabel"); },
+                  "Datei&name:"},
+        GermanRow{"save_button", Shown::Save, [](QWidget* w) { return button(w, QDialogButtonBox::Save); },
+                  "S&peichern"},
+        GermanRow{"save_cancel", Shown::Save, [](QWidget* w) { return button(w, QDialogButtonBox::Cancel); },
+                  "Abbrechen"},
+        GermanRow{"input_ok", Shown::Input, [](QWidget* w) { return button(w, QDialogButtonBox::Ok); }, "OK"},
+        GermanRow{"input_cancel", Shown::Input, [](QWidget* w) { return button(w, QDialogButtonBox::Cancel); },
+                  "Abbrechen"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+#include <QLoggingCategory>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QtEndian>
+#include <sys/resource.h>
+
 #include <cstdlib>
 
 #include "picture_fixtures.hpp"
@@ -29,6 +33,22 @@ class PictureLoad_ : public ::testing::Test {
     put32(22, uint32_t(h));
     qToLittleEndian<uint16_t>(1, b.data() + 26);
     qToLittleEndian<uint16_t>(24, b.data() + 28);
+    write_bytes(path(name), b);
+    return path(name);
+  }
+  // A small JPEG whose frame header is changed to declare w x h: a few hundred bytes
+  // that hold one MCU of data.
+  QString jpeg_declaring(const char* name, int w, int h) {
+    QImage img(16, 16, QImage::Format_RGB32);
+    img.fill(qRgb(90, 120, 150));
+    QBuffer buf;
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "JPG");
+    QByteArray b = buf.data();
+    const qsizetype sof = b.indexOf(QByteArray("\xFF\xC0", 2));
+    if (sof < 0) return {};
+    qToBigEndian<uint16_t>(uint16_t(h), b.data() + sof + 5);
+    qToBigEndian<uint16_t>(uint16_t(w), b.data() + sof + 7);
     write_bytes(path(name), b);
     return path(name);
   }
@@ -97,6 +117,7 @@ TEST_F(PictureLoad_, FailuresGiveAReasonAndLeaveNoPicture) {
   ASSERT_TRUE(pic.save(path("good.jpg"), "JPG"));
   const QByteArray jpg = file_bytes(path("good.jpg")), bmp = file_bytes(path("good.bmp"));
   write_bytes(path("half.jpg"), jpg.left(jpg.size() / 2));
+  write_bytes(path("half_with_end.jpg"), jpg.left(jpg.size() / 2) + QByteArray("\xFF\xD9", 2));
   write_bytes(path("half.bmp"), bmp.left(bmp.size() / 2));
   write_bytes(path("text.jpg"), "Dies ist keine Karte.\r\n");
   write_bytes(path("empty.bmp"), "");
@@ -112,6 +133,11 @@ TEST_F(PictureLoad_, FailuresGiveAReasonAndLeaveNoPicture) {
       {"empty file", path("empty.bmp"), "kein Bild"},
       {"other format", path("other.png"), "kein Bild"},
       {"truncated jpeg", path("half.jpg"), "unvollständig"},
+      {"jpeg cut in half with an end marker", path("half_with_end.jpg"), "unvollständig"},
+      {"jpeg declaring 32767 x 32767 in a few hundred bytes", jpeg_declaring("huge.jpg", 32767, 32767),
+       "unvollständig"},
+      {"jpeg declaring 20000 x 100 in a few hundred bytes", jpeg_declaring("strip.jpg", 20000, 100),
+       "unvollständig"},
       {"truncated bmp", path("half.bmp"), "unvollständig"},
       {"wider than 32767", bmp_header_only("wide.bmp", 32768, 10), "zu groß"},
       {"higher than 32767", bmp_header_only("high.bmp", 10, 40000), "zu groß"},
@@ -132,6 +158,69 @@ TEST_F(PictureLoad_, FailuresGiveAReasonAndLeaveNoPicture) {
     EXPECT_FALSE(box.hasPicture());
     EXPECT_EQ(l.himetric_width, 0);
   }
+}
+
+// What the header of a short file promises is not taken before the decoder has had its
+// say: 32767 x 32767 pixels would be 4 GB.
+TEST_F(PictureLoad_, JpegDeclaringAHugePictureIsRefusedWithoutItsMemory) {
+  const QString huge = jpeg_declaring("huge.jpg", 32767, 32767);
+  ASSERT_FALSE(huge.isEmpty());
+  ASSERT_LT(file_bytes(huge).size(), 700);
+  rusage before{}, after{};
+  getrusage(RUSAGE_SELF, &before);
+  const ortlux::PictureLoad l = box.loadPicture(huge.toStdString());
+  getrusage(RUSAGE_SELF, &after);
+  EXPECT_FALSE(l.ok);
+  EXPECT_NE(QString::fromStdString(l.error).indexOf(QStringLiteral("unvollständig")), -1) << l.error;
+  EXPECT_FALSE(box.hasPicture());
+  EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 1024L * 1024) << "kilobytes more at the peak";
+}
+
+// Records every message; the loader must pass on what is not its own.
+struct RecordedMessages {
+  static inline QStringList texts;
+  static void record(QtMsgType, const QMessageLogContext&, const QString& text) { texts << text; }
+};
+
+// Many real JPEGs carry bytes between their segments: a warning that loses nothing.
+TEST_F(PictureLoad_, JpegWithExtraneousBytesBeforeAMarkerLoadsWhole) {
+  QImage smooth(120, 80, QImage::Format_RGB32);
+  for (int y = 0; y < 80; ++y)
+    for (int x = 0; x < 120; ++x) smooth.setPixel(x, y, qRgb(x * 2, y * 3, 255 - x));
+  ASSERT_TRUE(smooth.save(path("clean.jpg"), "JPG", 90));
+  QByteArray b = file_bytes(path("clean.jpg"));
+  const qsizetype sos = b.indexOf(QByteArray("\xFF\xDA", 2));
+  ASSERT_GT(sos, 0);
+  b.insert(sos, QByteArray("\x00\x01\x02", 3));
+  write_bytes(path("extra.jpg"), b);
+
+  RecordedMessages::texts.clear();
+  const QtMessageHandler before = qInstallMessageHandler(&RecordedMessages::record);
+  const ortlux::PictureLoad l = box.loadPicture(path("extra.jpg").toStdString());
+  const QtMessageHandler after = qInstallMessageHandler(before);
+  EXPECT_EQ(after, &RecordedMessages::record) << "the loader left its own message handler behind";
+  ASSERT_TRUE(l.ok) << l.error;
+  EXPECT_TRUE(RecordedMessages::texts.join(QLatin1Char('\n')).contains(QStringLiteral("extraneous bytes")))
+      << "the file did not make the decoder warn: " << RecordedMessages::texts.join(QLatin1Char('\n')).toStdString();
+
+  QImage clean;
+  ASSERT_TRUE(clean.load(path("clean.jpg")));
+  EXPECT_EQ(box.ownPicture().convertToFormat(QImage::Format_RGB32), clean.convertToFormat(QImage::Format_RGB32));
+}
+
+// A user's logging rules may silence Qt's warnings; the damage is still seen.
+TEST_F(PictureLoad_, CutJpegIsRefusedAlsoWhenLoggingRulesSilenceTheDecoder) {
+  const QImage pic = pattern(64, 48);
+  ASSERT_TRUE(pic.save(path("good.jpg"), "JPG"));
+  const QByteArray jpg = file_bytes(path("good.jpg"));
+  write_bytes(path("half_with_end.jpg"), jpg.left(jpg.size() / 2) + QByteArray("\xFF\xD9", 2));
+  QLoggingCategory::setFilterRules(QStringLiteral("*.warning=false"));
+  const ortlux::PictureLoad l = box.loadPicture(path("half_with_end.jpg").toStdString());
+  const bool jpeg_warnings_after = QLoggingCategory("qt.gui.imageio.jpeg").isWarningEnabled();
+  QLoggingCategory::setFilterRules(QString());
+  EXPECT_FALSE(l.ok);
+  EXPECT_NE(QString::fromStdString(l.error).indexOf(QStringLiteral("unvollständig")), -1) << l.error;
+  EXPECT_FALSE(jpeg_warnings_after) << "the user's rules were not put back";
 }
 
 TEST_F(PictureLoad_, PicturesUpTo32767PixelsLoad) {

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QWindow>
 #include <cmath>
 #include <limits>
 
@@ -204,6 +205,30 @@ TEST(Controls, CaptionsAndTextReadBackAsSet) {
   EXPECT_FALSE(b.get<QPushButton>("Command1")->isVisibleTo(b.platform.window()));
 }
 
+// Received bytes reach the labels as Show_Status words them: each byte is one
+// character on screen, beside the program's own umlauts.
+TEST(Controls, ReceivedBytesShowAsOneCharacterEach) {
+  Built b;
+  std::string bytes;
+  for (int c = 0x80; c <= 0xFF; ++c) bytes += static_cast<char>(c);
+  const std::pair<const char*, Label*> labels[] = {{"Label2", b.controls.Label2},
+                                                   {"Label3", b.controls.Label3},
+                                                   {"Label4", b.controls.Label4},
+                                                   {"Label13", b.controls.Label13}};
+  for (const auto& [name, label] : labels) {
+    SCOPED_TRACE(name);
+    ASSERT_NE(label, nullptr);
+    label->setCaption(Received_Text(bytes) + " Süd");
+    const QString shown = b.get<QLabel>(name)->text();
+    ASSERT_EQ(shown.size(), 128 + 4);
+    EXPECT_EQ(shown[0], QChar(0x20AC));   // 0x80, the euro sign
+    EXPECT_EQ(shown[0x1F], QChar(0x178));  // 0x9F
+    for (int c = 0xA0; c <= 0xFF; ++c) EXPECT_EQ(shown[c - 0x80], QChar(c));
+    EXPECT_FALSE(shown.contains(QChar::ReplacementCharacter));
+    EXPECT_TRUE(shown.endsWith(QStringLiteral(" Süd")));
+  }
+}
+
 struct ClickRow {
   const char* button;
   const char* handler;
@@ -283,6 +308,12 @@ const RefusedRow Refused[] = {
     {"WidthNegative", &Window::setWidth, -15},
     {"HeightInfinite", &Window::setHeight, Inf},
     {"HeightBeyondTheCoordinates", &Window::setHeight, 1e9f},
+    // Too small to keep the title bar with its close box usable, or to be shown at all.
+    {"WidthZero", &Window::setWidth, 0},
+    {"WidthOfOnePixel", &Window::setWidth, 15},
+    {"WidthJustBelow136Pixels", &Window::setWidth, 2039},
+    {"HeightZero", &Window::setHeight, 0},
+    {"HeightJustBelow39Pixels", &Window::setHeight, 584},
 };
 
 class RefusedPlace : public ::testing::TestWithParam<RefusedRow> {};
@@ -297,6 +328,35 @@ TEST_P(RefusedPlace, FailsTheStepAndLeavesTheWindow) {
 
 INSTANTIATE_TEST_SUITE_P(Window, RefusedPlace, ::testing::ValuesIn(Refused),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Window, SmallestSizeIsTakenAndReadsBackAsSet) {
+  Built b;
+  Window& w = *b.controls.Form;
+  w.setWidth(2040);
+  w.setHeight(585);
+  EXPECT_EQ(b.platform.window()->size(), QSize(136, 39));
+  EXPECT_FLOAT_EQ(w.width(), 2040);
+  EXPECT_FLOAT_EQ(w.height(), 585);
+  // What the settings file gets back is taken again.
+  w.setWidth(w.width());
+  w.setHeight(w.height());
+  EXPECT_EQ(b.platform.window()->size(), QSize(136, 39));
+}
+
+// The frame is fixed: the window system is asked for a title bar with a close box and
+// neither a maximise nor a minimise button.
+TEST(Window, AsksForACloseBoxButNoMaximiseButton) {
+  Built b;
+  b.platform.show();
+  QWindow* handle = b.platform.window()->windowHandle();
+  ASSERT_NE(handle, nullptr);
+  const Qt::WindowFlags asked = handle->flags();
+  EXPECT_TRUE(asked & Qt::WindowTitleHint);
+  EXPECT_TRUE(asked & Qt::WindowCloseButtonHint);
+  EXPECT_FALSE(asked & Qt::WindowMaximizeButtonHint);
+  EXPECT_FALSE(asked & Qt::WindowMinimizeButtonHint);
+  EXPECT_EQ(handle->minimumSize(), handle->maximumSize());
+}
 
 TEST(Screen, MetricsAreInTwipsAtFifteenPerPixel) {
   QtPlatform p("./");

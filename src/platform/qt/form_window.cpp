@@ -63,17 +63,19 @@ int FormWindow::to_place(float twips, float tpp) const {
 }
 
 // Like the system it stands in for, a window is never made larger than the desktop.
-int FormWindow::to_size(float twips, float tpp, int screen_pixels) const {
+int FormWindow::to_size(float twips, float tpp, double min_pixels, int screen_pixels) const {
   const double px = double(twips) / tpp;
-  if (!std::isfinite(px) || px < 0 || px > MaxPixels) Fail("invalid property value");
+  if (!std::isfinite(px) || px < min_pixels || px > MaxPixels) Fail("invalid property value");
   return std::min(int(std::lround(px)), screen_pixels);
 }
 
 void FormWindow::setLeft(float v) { move(to_place(v, tppx_), y()); }
 void FormWindow::setTop(float v) { move(x(), to_place(v, tppy_)); }
-void FormWindow::setWidth(float v) { setFixedSize(to_size(v, tppx_, desktop_pixels().width()), QWidget::height()); }
+void FormWindow::setWidth(float v) {
+  setFixedSize(to_size(v, tppx_, MinWindowWidthPixels, desktop_pixels().width()), QWidget::height());
+}
 void FormWindow::setHeight(float v) {
-  setFixedSize(QWidget::width(), to_size(v, tppy_, desktop_pixels().height()));
+  setFixedSize(QWidget::width(), to_size(v, tppy_, MinWindowHeightPixels, desktop_pixels().height()));
 }
 
 void FormWindow::paintEvent(QPaintEvent*) {

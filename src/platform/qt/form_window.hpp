@@ -32,7 +32,7 @@ class FormWindow : public QWidget, public Window {
 
  private:
   int to_place(float twips, float tpp) const;
-  int to_size(float twips, float tpp, int screen_pixels) const;
+  int to_size(float twips, float tpp, double min_pixels, int screen_pixels) const;
 
   FormEvents& events_;
   float tppx_, tppy_;

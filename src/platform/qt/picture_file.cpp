@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QImageReader>
+#include <QLoggingCategory>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <thread>
 
 #include "platform/files.hpp"
@@ -57,6 +59,119 @@ class WatchedFile : public QIODevice {
   int fd_;
   QFile file_;
 };
+
+// libjpeg tells of data it did not get only in a warning, which Qt's JPEG reader hands to
+// the message handler ("Corrupt JPEG data: premature end of data segment", "Premature
+// end of JPEG file") while it fills the rest of the picture with grey and reports
+// success. For the time of one decoding this notes such a report. Every other message
+// goes on to the handler installed before; the decoder's warnings are let through
+// whatever the logging rules say, or a user's rules could hide the damage.
+class DecoderReports {
+ public:
+  DecoderReports() {
+    active_ = this;
+    previous_handler_ = qInstallMessageHandler(&DecoderReports::handle);
+    previous_filter_ = QLoggingCategory::installFilter(&DecoderReports::filter);
+  }
+  ~DecoderReports() {
+    // Installing the filter before applies its rules to every category again.
+    QLoggingCategory::installFilter(previous_filter_.exchange(nullptr));
+    qInstallMessageHandler(previous_handler_.exchange(nullptr));
+    active_ = nullptr;
+  }
+  DecoderReports(const DecoderReports&) = delete;
+  DecoderReports& operator=(const DecoderReports&) = delete;
+
+  bool data_missing() const { return data_missing_; }
+
+ private:
+  static bool from_jpeg_decoder(const char* category) {
+    return category && std::strcmp(category, "qt.gui.imageio.jpeg") == 0;
+  }
+  static void handle(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    DecoderReports* self = active_;
+    if (self && self->thread_ == std::this_thread::get_id() && from_jpeg_decoder(context.category) &&
+        text.contains(QLatin1String("premature end"), Qt::CaseInsensitive)) {
+      // Told to the user as a picture that cannot be loaded.
+      self->data_missing_ = true;
+      return;
+    }
+    if (QtMessageHandler previous = previous_handler_) previous(type, context, text);
+  }
+  // While the filter is being installed the one before is not known yet: the other
+  // categories then keep the settings they have.
+  static void filter(QLoggingCategory* category) {
+    if (QLoggingCategory::CategoryFilter previous = previous_filter_) previous(category);
+    if (from_jpeg_decoder(category->categoryName())) category->setEnabled(QtWarningMsg, true);
+  }
+
+  static inline std::atomic<DecoderReports*> active_{nullptr};
+  static inline std::atomic<QtMessageHandler> previous_handler_{nullptr};
+  static inline std::atomic<QLoggingCategory::CategoryFilter> previous_filter_{nullptr};
+  const std::thread::id thread_ = std::this_thread::get_id();
+  bool data_missing_ = false;
+};
+
+// Huffman coding spends at least one bit on every 8 x 8 block, so a JPEG with fewer
+// bits than its header declares blocks is short (or coded arithmetically, which can
+// be that small). Decoding it at full size would first take all the memory the header
+// asks for, gigabytes for 32767 x 32767, only to fill it with grey.
+bool jpeg_smaller_than_its_blocks(qint64 file_bytes, QSize size) {
+  const qint64 blocks = qint64((size.width() + 7) / 8) * ((size.height() + 7) / 8);
+  return file_bytes < blocks / 8;
+}
+
+// Opens the picture by its path as bytes, never blocking on a FIFO or a device; -1
+// with the reason when it is no regular file that can be read.
+int open_picture(const std::string& path, QString& why) {
+  if (path.find('\0') != std::string::npos) {
+    why = QStringLiteral("Der Dateiname enthält ein Nullzeichen.");
+    return -1;
+  }
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    const int err = errno;
+    why = err == ENOENT ? QStringLiteral("Die Datei ist nicht vorhanden.")
+                        : QStringLiteral("Die Datei kann nicht gelesen werden: %1.").arg(To_QString(Errno_Text(err)));
+    return -1;
+  }
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    why = S_ISDIR(st.st_mode) ? QStringLiteral("Die Datei kann nicht gelesen werden: das ist ein Verzeichnis.")
+                              : QStringLiteral("Die Datei kann nicht gelesen werden: keine gewöhnliche Datei.");
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+struct Trial {
+  bool read = false;
+  bool data_missing = false;
+  QString error;
+};
+
+// The decoder runs over the same data at a fraction of the size (the JPEG decoder
+// scales while it decodes), so it reports what is missing for a few megabytes.
+Trial decode_reduced(const std::string& path, QSize size) {
+  Trial t;
+  const int fd = open_picture(path, t.error);
+  if (fd < 0) return t;
+  WatchedFile file(fd);
+  if (!file.open(QIODevice::ReadOnly)) {
+    ::close(fd);
+    return t;
+  }
+  QImageReader reader(&file);
+  reader.setAutoTransform(false);
+  reader.setScaledSize(QSize(std::max(1, size.width() / 16), std::max(1, size.height() / 16)));
+  QImage small;
+  DecoderReports reports;
+  t.read = reader.read(&small);
+  t.data_missing = reports.data_missing() || file.asked_past_end;
+  t.error = reader.errorString();
+  return t;
+}
 
 // Walks a GIF's blocks up to the end of its first image's data; false when the file
 // ends before that.
@@ -137,30 +252,6 @@ PictureFile failed(const QString& why) {
   return r;
 }
 
-// Opens the picture by its path as bytes, never blocking on a FIFO or a device; -1
-// with the reason when it is no regular file that can be read.
-int open_picture(const std::string& path, QString& why) {
-  if (path.find('\0') != std::string::npos) {
-    why = QStringLiteral("Der Dateiname enthält ein Nullzeichen.");
-    return -1;
-  }
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    const int err = errno;
-    why = err == ENOENT ? QStringLiteral("Die Datei ist nicht vorhanden.")
-                        : QStringLiteral("Die Datei kann nicht gelesen werden: %1.").arg(To_QString(Errno_Text(err)));
-    return -1;
-  }
-  struct stat st {};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    why = S_ISDIR(st.st_mode) ? QStringLiteral("Die Datei kann nicht gelesen werden: das ist ein Verzeichnis.")
-                              : QStringLiteral("Die Datei kann nicht gelesen werden: keine gewöhnliche Datei.");
-    ::close(fd);
-    return -1;
-  }
-  return fd;
-}
-
 }  // namespace
 
 int32_t pixels_to_himetric(int pixels) {
@@ -191,6 +282,14 @@ PictureFile read_picture_file(const std::string& path) {
   if (size.width() > MaxPicturePixels || size.height() > MaxPicturePixels)
     return failed(QStringLiteral("Das Bild ist zu groß (%1, höchstens %2 x %2).").arg(size_text(size)).arg(MaxPicturePixels));
 
+  const QString damaged = QStringLiteral("Die Bilddatei ist beschädigt (%1).");
+  const QString incomplete = QStringLiteral("Die Bilddatei ist unvollständig.");
+  if (format == "jpeg" && size.isValid() && jpeg_smaller_than_its_blocks(file.size(), size)) {
+    const Trial t = decode_reduced(path, size);
+    if (!t.read) return failed(damaged.arg(t.error));
+    if (t.data_missing) return failed(incomplete);
+  }
+
   // Decode straight into an image of the reader's own format, made here so that a lack
   // of memory is told as such.
   const QImage::Format native = reader.imageFormat();
@@ -200,14 +299,21 @@ PictureFile read_picture_file(const std::string& path) {
   PrefaultedImage target(known ? size : QSize(), native, format == "jpeg");
   if (known && target.image.isNull())
     return failed(QStringLiteral("Nicht genug Speicher für das Bild (%1).").arg(size_text(size)));
-  const bool read = reader.read(&target.image);
+  bool read = false, data_missing = false;
+  {
+    DecoderReports reports;
+    read = reader.read(&target.image);
+    data_missing = reports.data_missing();
+  }
   target.finish();
   QImage image = std::move(target.image);
-  if (!read) return failed(QStringLiteral("Die Bilddatei ist beschädigt (%1).").arg(reader.errorString()));
-  const bool truncated = format == "jpeg" ? file.asked_past_end
+  if (!read) return failed(damaged.arg(reader.errorString()));
+  // A JPEG cut short, also one with an end marker put behind the cut, is told by its
+  // decoder; a warning that loses nothing (extraneous bytes before a marker) is not.
+  const bool truncated = format == "jpeg" ? file.asked_past_end || data_missing
                          : format == "bmp" ? file.short_at_end || file.asked_past_end
                                            : !gif_first_image_complete(file);
-  if (truncated) return failed(QStringLiteral("Die Bilddatei ist unvollständig."));
+  if (truncated) return failed(incomplete);
   if (image.width() > MaxPicturePixels || image.height() > MaxPicturePixels)
     return failed(QStringLiteral("Das Bild ist zu groß (%1, höchstens %2 x %2).")
                       .arg(size_text(image.size()))
