@@ -7,8 +7,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
+#include <cstdio>
 #include <ctime>
+#include <string>
 
 #include "platform/basic.hpp"
 
@@ -163,11 +164,13 @@ LineReader::LineReader(const std::string& path) {
   // Non-blocking: a FIFO without a writer would otherwise hold the open forever.
   fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd_ < 0) fail_here("cannot open the file");
-  if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+  const bool looked = ::fstat(fd_, &st) == 0;
+  if (!looked || !S_ISREG(st.st_mode)) {
     const int err = errno;
     ::close(fd_);
     fd_ = -1;
     errno = err;
+    if (!looked) fail_here("cannot look at the file");
     refuse_irregular(st);
   }
 }

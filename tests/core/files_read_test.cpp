@@ -165,14 +165,16 @@ const std::string B_1 = std::to_string(MaxLineBytes - 1);
 INSTANTIATE_TEST_SUITE_P(
     Rows, LineBound,
     ::testing::Values(BoundRow{"line_at_the_bound_reads", AtBound + "\nnext\n", "lines: <" + B + "*x>|next"},
-                      BoundRow{"line_one_over_the_bound_fails", AtBound + "x\nnext\n", "lines: failed: eine Zeile ist zu lang"},
+                      BoundRow{"line_one_over_the_bound_fails", AtBound + "x\nnext\n",
+                               "lines: failed: eine Zeile ist zu lang"},
                       BoundRow{"last_line_without_end_at_the_bound_reads", "a\n" + AtBound,
                                "lines: a|<" + B + "*x>"},
                       BoundRow{"last_line_without_end_over_the_bound_fails", "a\n" + AtBound + "x",
                                "lines: a failed: eine Zeile ist zu lang"},
                       BoundRow{"a_kept_cr_counts_toward_the_bound", AtBound.substr(1) + "\r\n",
                                "lines: <" + B_1 + "*x>\r"},
-                      BoundRow{"a_kept_cr_can_take_a_line_over", AtBound + "\r\n", "lines: failed: eine Zeile ist zu lang"},
+                      BoundRow{"a_kept_cr_can_take_a_line_over", AtBound + "\r\n",
+                               "lines: failed: eine Zeile ist zu lang"},
                       BoundRow{"short_lines_before_a_long_one_are_read", "File=a.jpg\nWinX=1\n" + AtBound + AtBound,
                                "lines: File=a.jpg|WinX=1 failed: eine Zeile ist zu lang"}),
     [](const auto& info) { return info.param.name; });

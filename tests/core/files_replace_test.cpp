@@ -176,7 +176,8 @@ INSTANTIATE_TEST_SUITE_P(
                      mkdir((d / "maps").c_str(), 0755);
                      sym_link("maps", d / "Ortlux.ini");
                    },
-                   "/Ortlux.ini", "failed: das ist ein Verzeichnis", {{"Ortlux.ini", "link maps"}, {"maps", "folder 0755"}}},
+                   "/Ortlux.ini", "failed: das ist ein Verzeichnis",
+                   {{"Ortlux.ini", "link maps"}, {"maps", "folder 0755"}}},
         ReplaceRow{"fifo_in_place_never_replaced_nor_waited_for",
                    [](const TempDir& d) { mkfifo((d / "Ortlux.ini").c_str(), 0644); }, "/Ortlux.ini",
                    "failed: keine gewöhnliche Datei", {{"Ortlux.ini", "fifo"}}},
