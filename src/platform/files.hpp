@@ -42,8 +42,9 @@ class LineReader {
 // replaced. The new file is written under a unique name beside the target, synced and
 // renamed over it. Where that folder cannot be written but the file can, or where a
 // new file could not keep the old one's owner and group or its further (hard) links,
-// the file is overwritten in place and then cut to length. A write that fails halfway leaves the
-// old file whole (in place, the room is taken before the first byte is overwritten).
+// the file is overwritten in place and then cut to length. A write that fails halfway
+// leaves the old file whole (in place, the room is taken before the first byte is
+// overwritten) and no temporary file behind.
 // Fails (StepFailed) when the file cannot be written; errno then tells why.
 void Write_File_Replacing(const std::string& path, const std::string& content);
 
@@ -66,7 +67,7 @@ constexpr int NotRegularFile = -1000;
 // errno after LineReader::next met a line longer than MaxLineBytes.
 constexpr int LineTooLong = -1001;
 
-// The reason for an errno value (or NotRegularFile), in German, for messages the user
+// The reason for an errno value (or NotRegularFile, LineTooLong), in German, for messages the user
 // reads; an unknown value is named by its number.
 std::string Errno_Text(int err);
 

@@ -141,24 +141,25 @@ TEST(RawLog, LogWhileReceivingOpensTheChosenFileAtTheNextStart) {
   EXPECT_EQ(read_file(path), "after");
 }
 
-// The log may be a FIFO or a folder may stand in its place: "Start" never waits on
-// the open, fails with the reason when nobody reads, and a reader that goes away
-// costs only the chunks it missed. Each row runs in a child, so a wait is caught.
+// The log may be a FIFO, a folder may stand in its place or its folder be missing:
+// "Start" never waits on the open, fails naming the reason, and a reader that goes
+// away costs only the chunks it missed. Each row runs in a child, so a wait is caught.
 struct PipeRow {
   std::string name;
   std::function<void(const std::string& log)> setup;
   bool with_reader;  // a reader holds the FIFO open from the start
   bool reader_leaves;  // and goes away at the first dispatch
   std::string said;  // messages, reads and what the reader got; "<log>" is the log's path
+  std::string log_name = "gps.log";  // in the test's folder
 };
 void PrintTo(const PipeRow& row, std::ostream* os) { *os << row.name; }
 
-class LogIntoAPipe : public ::testing::TestWithParam<PipeRow> {};
+class StartWithAnUnusualLog : public ::testing::TestWithParam<PipeRow> {};
 
-TEST_P(LogIntoAPipe, StartNeverWaits) {
+TEST_P(StartWithAnUnusualLog, StartNeverWaits) {
   const PipeRow& row = GetParam();
   TempDir dir;
-  const std::string log = dir / "gps.log";
+  const std::string log = dir / row.log_name;
   row.setup(log);
   const auto outcome = Run_In_Child([&] {
     signal(SIGPIPE, SIG_DFL);
@@ -194,7 +195,7 @@ TEST_P(LogIntoAPipe, StartNeverWaits) {
 void fifo(const std::string& log) { ASSERT_EQ(mkfifo(log.c_str(), 0644), 0); }
 
 INSTANTIATE_TEST_SUITE_P(
-    Rows, LogIntoAPipe,
+    Rows, StartWithAnUnusualLog,
     ::testing::Values(
         PipeRow{"fifo_without_reader_fails_the_start_with_the_reason", fifo, false, false,
                 "message: Die Log-Datei <log> kann nicht geöffnet werden: niemand liest aus dieser Pipe (FIFO), oder "
@@ -202,6 +203,10 @@ INSTANTIATE_TEST_SUITE_P(
         PipeRow{"fifo_with_reader_gets_every_chunk", fifo, true, false,
                 "reads 3 | got " + std::to_string(2 * GGA.size()) + " bytes"},
         PipeRow{"reader_that_goes_away_costs_only_the_chunks", fifo, true, true, "reads 3"},
+        PipeRow{"missing_folder_named_as_such", [](const std::string&) {}, false, false,
+                "message: Die Log-Datei <log> kann nicht geöffnet werden: das Verzeichnis gibt es nicht\nDer Empfang "
+                "an COM1 wird nicht gestartet. | reads 0",
+                "gone/gps.log"},
         PipeRow{"folder_in_place_of_the_log",
                 [](const std::string& log) { ASSERT_EQ(mkdir(log.c_str(), 0755), 0); }, false, false,
                 "message: Die Log-Datei <log> kann nicht geöffnet werden: das ist ein Verzeichnis\nDer Empfang an "
