@@ -4,17 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <functional>
-#include <thread>
 
 #include "app/form1.hpp"
+#include "child_process.hpp"
 #include "fake/fake_platform.hpp"
 #include "temp_files.hpp"
 
@@ -361,7 +357,7 @@ void still_there(const std::string& path, Thing thing) {
   }
 }
 
-// A whole run, start-up to "Ende", in a child process: a run that hangs is killed
+// A whole run, start-up to "Ende", in a child process: a run that hangs is ended
 // and fails the row instead of hanging the tests.
 TEST_P(SpecialFileInPlace, IsNeitherWaitedOnNorReplaced) {
   const SpecialRow& r = GetParam();
@@ -370,36 +366,27 @@ TEST_P(SpecialFileInPlace, IsNeitherWaitedOnNorReplaced) {
   if (std::string(r.file) != "Ortlux.ini") write_file(dir / "Ortlux.ini", "File=" + map + "\r\nPort=3\r\n");
   make(dir / r.file, r.thing);
 
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    fake::FakePlatform p;
-    p.current_dir = dir.path();
-    p.pictures[map] = PictureLoad{true, 2646, 1323, ""};
-    Form1 f(p);
-    f.Form_Load();
-    p.open_answers.push_back(map);
-    f.Command5_Click();
-    f.Command6_Click();  // a calibration the user made: it would be saved to a file that can take it
-    try {
-      f.Command2_Click();
-    } catch (const fake::ProgramEnded&) {
-      _exit(f.Picture1.hasPicture() ? 0 : 3);
-    }
-    _exit(2);
-  }
-  int status = 0;
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (waitpid(child, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > give_up) {
-      kill(child, SIGKILL);
-      waitpid(child, &status, 0);
-      FAIL() << "the run hung on " << r.file;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  ASSERT_TRUE(WIFEXITED(status)) << "the run crashed";
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  const auto run = ortlux::testing::Run_In_Child(
+      [&]() -> std::string {
+        fake::FakePlatform p;
+        p.current_dir = dir.path();
+        p.pictures[map] = PictureLoad{true, 2646, 1323, ""};
+        Form1 f(p);
+        f.Form_Load();
+        p.open_answers.push_back(map);
+        f.Command5_Click();
+        f.Command6_Click();  // a calibration the user made: it would be saved to a file that can take it
+        try {
+          f.Command2_Click();
+        } catch (const fake::ProgramEnded&) {
+          return f.Picture1.hasPicture() ? "ended" : "ended without the map";
+        }
+        return "Ende did not end the program";
+      },
+      20);
+  ASSERT_FALSE(run.hung) << "the run hung on " << r.file;
+  ASSERT_FALSE(run.crashed) << "the run crashed";
+  EXPECT_EQ(run.said, "ended");
   still_there(dir / r.file, r.thing);
 }
 
