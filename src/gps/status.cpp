@@ -20,6 +20,14 @@ std::string cat(std::initializer_list<std::string_view> pieces) {
   return s;
 }
 
+// Received bytes as the label shows them; ASCII, all a receiver normally sends, as it
+// is, without a copy.
+std::string_view shown(const std::string& bytes, std::string& converted) {
+  if (Is_Ascii(bytes)) return bytes;
+  converted = Received_Text(bytes);
+  return converted;
+}
+
 const char* grade(const Value& hdop) {
   double h = hdop.num();
   if (h > 3) return " - schlecht";
@@ -36,12 +44,19 @@ void Show_Status(Form1& f, RunValues& rv) {
   Skip_Failed([&] { f.P.DoEvents(); });
   Skip_Failed([&] { f.Label12.setCaption(cat({Format_Number(rv.Speed), " km/h"})); });
   // Received pieces are bytes, the rest is the program's own text.
-  Skip_Failed([&] { f.Label2.setCaption(Received_Text(rv.TimeText)); });
   Skip_Failed([&] {
-    f.Label3.setCaption(cat({Received_Text(f.Fix.LatText), rv.NSLetter == "N" ? " Nord" : " Süd"}));
+    if (Is_Ascii(rv.TimeText))
+      f.Label2.setCaption(rv.TimeText);
+    else
+      f.Label2.setCaption(Received_Text(rv.TimeText));
   });
   Skip_Failed([&] {
-    f.Label4.setCaption(cat({Received_Text(f.Fix.LonText), rv.EWLetter == "W" ? " West" : " Ost"}));
+    std::string lat;
+    f.Label3.setCaption(cat({shown(f.Fix.LatText, lat), rv.NSLetter == "N" ? " Nord" : " Süd"}));
+  });
+  Skip_Failed([&] {
+    std::string lon;
+    f.Label4.setCaption(cat({shown(f.Fix.LonText, lon), rv.EWLetter == "W" ? " West" : " Ost"}));
   });
   Skip_Failed([&] {
     double q = rv.FixQuality.num();
@@ -56,7 +71,8 @@ void Show_Status(Form1& f, RunValues& rv) {
   Skip_Failed([&] { f.Label7.setCaption(cat({"Bufferbelegung ", Format_Number(int32_t{BufferFill(rv)}), "%"})); });
   Skip_Failed([&] { f.Label8.setCaption(cat({"Empfang:", Format_Number(rv.Hdop), grade(rv.Hdop)})); });
   Skip_Failed([&] {
-    f.Label13.setCaption(cat({"Höhe ca. ", Format_Number(int32_t{rv.Altitude}), " ", Received_Text(rv.AltUnit)}));
+    std::string unit;
+    f.Label13.setCaption(cat({"Höhe ca. ", Format_Number(int32_t{rv.Altitude}), " ", shown(rv.AltUnit, unit)}));
   });
 }
 

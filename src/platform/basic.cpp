@@ -217,9 +217,15 @@ void append_utf8(std::string& out, char16_t cp) {
 
 }  // namespace
 
+bool Is_Ascii(std::string_view bytes) {
+  unsigned char any = 0;
+  for (char c : bytes) any |= static_cast<unsigned char>(c);
+  return any < 0x80;
+}
+
 std::string Received_Text(std::string_view bytes) {
   std::string out;
-  out.reserve(bytes.size());
+  out.reserve(bytes.size() + 8);
   for (char c : bytes) {
     const auto b = static_cast<unsigned char>(c);
     if (b < 0x80)

@@ -108,6 +108,8 @@ int32_t Len(std::string_view text);
 // Windows-1252, so ASCII stays as it is and 0x80 to 0xFF never merge into fewer
 // characters or turn into a replacement sign. No two byte texts give the same caption.
 std::string Received_Text(std::string_view bytes);
+// No byte above 0x7F: the text shows as it is, as everything a receiver normally sends.
+bool Is_Ascii(std::string_view bytes);
 
 // Captions and paths are UTF-8: where characters are counted, count characters.
 int32_t Char_Len(std::string_view utf8);
