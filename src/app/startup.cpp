@@ -58,9 +58,9 @@ std::string line_value(const std::string& value) { return Fits_One_Line(value) ?
 
 std::string settings_text(const Form1& f) {
   auto number = [](float v) { return Without_Blank(Format_Number(v)); };
-  return "File=" + line_value(f.View.MapPath) + "\r\n" + "Port=" + line_value(f.Text1.text()) + "\r\n" + "TopX=" + number(f.Form.left()) +
-         "\r\n" + "TopY=" + number(f.Form.top()) + "\r\n" + "WinX=" + number(f.Form.width()) + "\r\n" +
-         "WinY=" + number(f.Form.height()) + "\r\n";
+  return "File=" + line_value(f.View.MapPath) + "\r\n" + "Port=" + line_value(f.Text1.text()) + "\r\n" +
+         "TopX=" + number(f.Form.left()) + "\r\n" + "TopY=" + number(f.Form.top()) + "\r\n" +
+         "WinX=" + number(f.Form.width()) + "\r\n" + "WinY=" + number(f.Form.height()) + "\r\n";
 }
 
 }  // namespace

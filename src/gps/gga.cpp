@@ -24,9 +24,8 @@ void Decode_GGA(RunValues& rv, LiveFix& fix, const std::string& label2_caption) 
   // twice, then replaced once by "no receive". The label holds the time as it is
   // shown, so the new time is compared in that form: equal exactly when the bytes are.
   Skip_Failed([&] {
-    const bool same = Is_Ascii(rv.TimeText) ? label2_caption == rv.TimeText
-                                            : label2_caption == Received_Text(rv.TimeText);
-    if (same) {
+    std::string shown;
+    if (label2_caption == Shown_Received(rv.TimeText, shown)) {
       rv.SameTimeCount = Round_Even32(rv.SameTimeCount + 1.0);
       if (rv.SameTimeCount == 2) rv.TimeText = NoReceive;
     } else {

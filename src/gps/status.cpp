@@ -20,14 +20,6 @@ std::string cat(std::initializer_list<std::string_view> pieces) {
   return s;
 }
 
-// Received bytes as the label shows them; ASCII, all a receiver normally sends, as it
-// is, without a copy.
-std::string_view shown(const std::string& bytes, std::string& converted) {
-  if (Is_Ascii(bytes)) return bytes;
-  converted = Received_Text(bytes);
-  return converted;
-}
-
 const char* grade(const Value& hdop) {
   double h = hdop.num();
   if (h > 3) return " - schlecht";
@@ -52,11 +44,11 @@ void Show_Status(Form1& f, RunValues& rv) {
   });
   Skip_Failed([&] {
     std::string lat;
-    f.Label3.setCaption(cat({shown(f.Fix.LatText, lat), rv.NSLetter == "N" ? " Nord" : " Süd"}));
+    f.Label3.setCaption(cat({Shown_Received(f.Fix.LatText, lat), rv.NSLetter == "N" ? " Nord" : " Süd"}));
   });
   Skip_Failed([&] {
     std::string lon;
-    f.Label4.setCaption(cat({shown(f.Fix.LonText, lon), rv.EWLetter == "W" ? " West" : " Ost"}));
+    f.Label4.setCaption(cat({Shown_Received(f.Fix.LonText, lon), rv.EWLetter == "W" ? " West" : " Ost"}));
   });
   Skip_Failed([&] {
     double q = rv.FixQuality.num();
@@ -72,7 +64,8 @@ void Show_Status(Form1& f, RunValues& rv) {
   Skip_Failed([&] { f.Label8.setCaption(cat({"Empfang:", Format_Number(rv.Hdop), grade(rv.Hdop)})); });
   Skip_Failed([&] {
     std::string unit;
-    f.Label13.setCaption(cat({"Höhe ca. ", Format_Number(int32_t{rv.Altitude}), " ", shown(rv.AltUnit, unit)}));
+    f.Label13.setCaption(
+        cat({"Höhe ca. ", Format_Number(int32_t{rv.Altitude}), " ", Shown_Received(rv.AltUnit, unit)}));
   });
 }
 

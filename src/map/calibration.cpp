@@ -102,9 +102,11 @@ void Open_Picmap(Form1& f) {
     Skip_Failed([&] { whole = read_line(path, f.Cal); });
     // A file there that is not one line of ours (another program's, or damaged) is
     // only replaced by a calibration the user makes in this run.
-    std::error_code ec;
-    const bool exists = std::filesystem::symlink_status(path, ec).type() != std::filesystem::file_type::not_found;
-    f.CalibrationFileForeign = !whole && exists && !ec;
+    if (!whole) {
+      std::error_code ec;
+      const auto there = std::filesystem::symlink_status(path, ec).type();
+      f.CalibrationFileForeign = !ec && there != std::filesystem::file_type::not_found;
+    }
   }
   if (f.Cal.RefLon.num() > 0) {
     f.Cal.Stage = Value::Int16(1);

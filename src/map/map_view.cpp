@@ -40,7 +40,9 @@ void Load_MapPicture(Form1& f) {
   }
 }
 
-bool Fits_One_Line(const std::string& text) { return text.find_first_of(std::string("\r\n\0", 3)) == std::string::npos; }
+bool Fits_One_Line(const std::string& text) {
+  return text.find_first_of(std::string("\r\n\0", 3)) == std::string::npos;
+}
 
 void Paint_Map(Form1& f) {
   if (!f.Picture1.hasPicture()) return;
@@ -58,8 +60,8 @@ void Form1::Command5_Click() {
   // The path goes into the settings file at the end, one line of it.
   if (!Fits_One_Line(CommonDialog1.FileName)) {
     P.MsgBox("Die Karte " + CommonDialog1.FileName +
-                 " kann nicht geladen werden: ihr Name enthält einen Zeilenumbruch oder ein Nullzeichen, so kann er nicht in Ortlux.ini "
-                 "gespeichert werden. Bitte die Datei umbenennen.",
+                 " kann nicht geladen werden: ihr Name enthält einen Zeilenumbruch oder ein Nullzeichen, so kann er "
+                 "nicht in Ortlux.ini gespeichert werden. Bitte die Datei umbenennen.",
              MsgStyle::Critical, "Ortlux");
     return;
   }

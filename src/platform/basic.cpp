@@ -223,6 +223,12 @@ bool Is_Ascii(std::string_view bytes) {
   return any < 0x80;
 }
 
+std::string_view Shown_Received(const std::string& bytes, std::string& converted) {
+  if (Is_Ascii(bytes)) return bytes;
+  converted = Received_Text(bytes);
+  return converted;
+}
+
 std::string Received_Text(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size() + 8);

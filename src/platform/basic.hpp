@@ -110,6 +110,9 @@ int32_t Len(std::string_view text);
 std::string Received_Text(std::string_view bytes);
 // No byte above 0x7F: the text shows as it is, as everything a receiver normally sends.
 bool Is_Ascii(std::string_view bytes);
+// Received bytes as a caption shows them: ASCII as it is, without a copy; otherwise
+// Received_Text, kept in converted.
+std::string_view Shown_Received(const std::string& bytes, std::string& converted);
 
 // Captions and paths are UTF-8: where characters are counted, count characters.
 int32_t Char_Len(std::string_view utf8);

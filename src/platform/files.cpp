@@ -155,24 +155,31 @@ void replace_in_place(Fd& file, const struct stat& old, const std::string& conte
 
 }  // namespace
 
-LineReader::LineReader(const std::string& path) {
+int Open_Regular_For_Reading(const std::string& path) {
   // A device is not even opened (opening one can act on it); the check after the open
   // catches a file swapped in between.
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) fail_here("cannot open the file");
-  if (!S_ISREG(st.st_mode)) refuse_irregular(st);
-  // Non-blocking: a FIFO without a writer would otherwise hold the open forever.
-  fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd_ < 0) fail_here("cannot open the file");
-  const bool looked = ::fstat(fd_, &st) == 0;
-  if (!looked || !S_ISREG(st.st_mode)) {
-    const int err = errno;
-    ::close(fd_);
-    fd_ = -1;
-    errno = err;
-    if (!looked) fail_here("cannot look at the file");
-    refuse_irregular(st);
+  if (::stat(path.c_str(), &st) != 0) return -1;
+  if (!S_ISREG(st.st_mode)) {
+    errno = S_ISDIR(st.st_mode) ? EISDIR : NotRegularFile;
+    return -1;
   }
+  // Non-blocking: a FIFO without a writer would otherwise hold the open forever.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return -1;
+  const bool looked = ::fstat(fd, &st) == 0;
+  if (!looked || !S_ISREG(st.st_mode)) {
+    const int err = looked ? (S_ISDIR(st.st_mode) ? EISDIR : NotRegularFile) : errno;
+    ::close(fd);
+    errno = err;
+    return -1;
+  }
+  return fd;
+}
+
+LineReader::LineReader(const std::string& path) {
+  fd_ = Open_Regular_For_Reading(path);
+  if (fd_ < 0) fail_here("cannot open the file");
 }
 
 LineReader::~LineReader() {

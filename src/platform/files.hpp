@@ -12,6 +12,11 @@ namespace ortlux {
 // fails like an unreadable line, so a hostile file cannot make the window wait.
 constexpr std::size_t MaxLineBytes = 32 * 1024;
 
+// Opens path for reading only when it is a regular file (a link is followed), without
+// ever blocking; -1 with errno set otherwise (EISDIR for a folder, NotRegularFile for
+// a FIFO, a device or a socket, which is not even opened).
+int Open_Regular_For_Reading(const std::string& path);
+
 // A text file read line by line. Only a regular file is opened (a link is followed):
 // a FIFO, a device, a folder or a socket fails as a file that cannot be opened, and
 // opening never blocks.
@@ -67,8 +72,8 @@ constexpr int NotRegularFile = -1000;
 // errno after LineReader::next met a line longer than MaxLineBytes.
 constexpr int LineTooLong = -1001;
 
-// The reason for an errno value (or NotRegularFile, LineTooLong), in German, for messages the user
-// reads; an unknown value is named by its number.
+// The reason for an errno value (or NotRegularFile, LineTooLong), in German, for
+// messages the user reads; an unknown value is named by its number.
 std::string Errno_Text(int err);
 
 }  // namespace ortlux

@@ -3,9 +3,9 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <sys/stat.h>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <sys/stat.h>
 
 #include "platform/qt/convert.hpp"
 #include "platform/qt/file_names.hpp"

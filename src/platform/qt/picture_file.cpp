@@ -3,9 +3,7 @@
 #include <QFile>
 #include <QImageReader>
 #include <QLoggingCategory>
-#include <fcntl.h>
 #include <sys/mman.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -128,19 +126,11 @@ int open_picture(const std::string& path, QString& why) {
     why = QStringLiteral("Der Dateiname enthält ein Nullzeichen.");
     return -1;
   }
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  const int fd = Open_Regular_For_Reading(path);
   if (fd < 0) {
     const int err = errno;
     why = err == ENOENT ? QStringLiteral("Die Datei ist nicht vorhanden.")
                         : QStringLiteral("Die Datei kann nicht gelesen werden: %1.").arg(To_QString(Errno_Text(err)));
-    return -1;
-  }
-  struct stat st {};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    why = S_ISDIR(st.st_mode) ? QStringLiteral("Die Datei kann nicht gelesen werden: das ist ein Verzeichnis.")
-                              : QStringLiteral("Die Datei kann nicht gelesen werden: keine gewöhnliche Datei.");
-    ::close(fd);
-    return -1;
   }
   return fd;
 }
